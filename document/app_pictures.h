@@ -1,0 +1,42 @@
+#pragma once
+// The application's ten pictures and the built-in templates they start from.
+
+#include <array>
+
+#include "document/picture.h"
+
+namespace zel {
+
+enum AppPictureSlot : int {
+    AP_ANNOUNCE = 0,        // what the view shows while the document has no current picture
+    AP_LAST_USED = 1,       // last used active palette (its window reals are probe scratch)
+    AP_DOC_PALETTE = 2,     // last active palette of document; the probe's scratch picture
+    AP_SET1 = 3,            // palette sets 1-4 in slots 3-6
+    AP_SET2 = 4,
+    AP_SET3 = 5,
+    AP_SET4 = 6,
+    AP_STORED_ANNOUNCE = 9, // the announce picture of choice "This", kept in the settings file
+};
+constexpr int kAppPictureCount = 10;
+
+using AppPictureTable = std::array<Picture, kAppPictureCount>;
+
+// The application-wide table (owned by the application for the whole run).
+AppPictureTable& AppPictures();
+
+// The twelve built-in templates, in this order.
+enum class TemplateId : int {
+    Default, Raised, Sunken, Dark, Design, DeskTop,  // announce choices 0-5
+    Set1, Set2, Set3, Set4,                          // palette sets 1-4
+    LastUsed, LastDocPalette,
+};
+constexpr int kTemplateCount = 12;
+
+const PictureTemplate& BuiltInTemplate(TemplateId id);
+// The template's name as the command line accepts it ("Default", "Set1", ...).
+const char* TemplateName(TemplateId id);
+
+// Fills the slots from the built-in templates as the main window does on creation.
+void FillAppPictures(AppPictureTable& table);
+
+}  // namespace zel

@@ -1,0 +1,197 @@
+#include "engine/fractal_method.h"
+
+#include "document/app_pictures.h"
+#include "document/picture.h"
+
+namespace zel {
+
+namespace {
+
+struct ParamSpec {
+    const char* name;
+    double min, max, defaultValue;
+};
+constexpr ParamSpec kMandelbrotParams[4] = {
+    {"Center value of Real", -5.0, 5.0, -1.76},
+    {"Range of Real", 0.0, 5.0, 0.08},
+    {"Center value of Image", -5.0, 5.0, 0.0},
+    {"Range of Image", 0.0, 5.0, 0.08},
+};
+
+constexpr int32_t kNoEscape = 999999;
+
+}  // namespace
+
+void MethodTable::Register(int slot, const FractalMethod& method)
+{
+    slots_.at(slot) = method;
+}
+
+int MethodTable::Find(uint32_t ident) const
+{
+    for (int slot = 0; slot < kMethodSlots; ++slot) {
+        const FractalMethod& m = slots_[slot];
+        if (m.computeRow != nullptr && m.ident == ident)
+            return slot;
+    }
+    return -1;
+}
+
+FractalMethod MandelbrotMethod()
+{
+    return FractalMethod{kZelIdent, "Mandelbrot fractal", &InitParams, &Rescale, &ComputeRow, 0};
+}
+
+MethodTable& Methods()
+{
+    static MethodTable table;
+    return table;
+}
+
+void RegisterMethods(MethodTable& table)
+{
+    table.Register(0, MandelbrotMethod());
+}
+
+void InitParams(MethodParam* params)
+{
+    if (params[1].value == 0.0 || params[3].value == 0.0) {
+        for (int i = 0; i < 4; ++i)
+            params[i].value = kMandelbrotParams[i].defaultValue;
+    }
+    for (int i = 0; i < 4; ++i) {
+        params[i].index = i;
+        params[i].name = kMandelbrotParams[i].name;
+        params[i].min = kMandelbrotParams[i].min;
+        params[i].max = kMandelbrotParams[i].max;
+    }
+}
+
+int32_t Rescale(ComputeContext& c)
+{
+    const double w = c.frameRight - c.frameLeft;
+    const double h = c.frameBottom - c.frameTop;
+    double& left = *c.leftX;
+    double& right = *c.rightX;
+    double& top = *c.topY;
+    double& bottom = *c.bottomY;
+
+    *c.scratch = right - left;
+    left = left - (c.frameLeft - c.areaLeft) * *c.scratch / w;
+    right = right - (c.frameRight - c.areaRight) * *c.scratch / w;
+    *c.scratch = bottom - top;
+    top = top - (c.frameTop - c.areaTop) * *c.scratch / h;
+    bottom = bottom - (c.frameBottom - c.areaBottom) * *c.scratch / h;
+    right = right - left;
+    bottom = bottom - top;
+    *c.rowY = top;
+    return 0;
+}
+
+void ComputeRow(ComputeContext& c)
+{
+    const int32_t limit = *c.maxIterations;
+    if (c.scale == 0)
+        c.scale = 1;
+    const int32_t scale = c.scale;
+
+    if (c.compute == 1) {
+        const double left = *c.leftX;
+        const double width = *c.rightX;
+        const double cy = *c.rowY;
+        const int32_t count = c.areaRight - c.areaLeft;
+        int32_t minCount = c.minCount;
+        int32_t maxCount = c.maxCount;
+        int32_t* out = c.out;
+        double cx = left;
+        for (int32_t col = 0; col < count; ++col) {
+            double x = 0.0, y = 0.0, xx = 0.0, yy = 0.0, prev = 0.0;
+            int32_t n = 0;
+            while (n < limit) {
+                prev = xx + yy;
+                ++n;
+                xx = x * x;
+                yy = y * y;
+                y = 2.0 * x * y + cy;
+                x = xx - yy + cx;
+                if (xx + yy >= 4.0)
+                    break;
+            }
+            if (n < minCount)
+                minCount = n;
+            int32_t value;
+            if (n == limit) {
+                value = limit * scale;
+            } else {
+                if (n > maxCount)
+                    maxCount = n;
+                const double s = xx + yy;
+                value = n * scale - static_cast<int32_t>((s - 4.0) * scale / (s - prev));
+            }
+            *out++ = value;
+            // Recomputed from the left edge each time so that rounding never accumulates.
+            cx = left + (col + 1) * width / count;
+        }
+        c.out = out;
+        c.minCount = minCount;
+        c.maxCount = maxCount;
+    }
+    *c.rowY = *c.topY + (*c.row + 1) * *c.bottomY / c.areaBottom;
+}
+
+int32_t ProbeArea(const ShownPicture& entry, int32_t x, int32_t y, int32_t x2, int32_t y2,
+                  int32_t wantValue)
+{
+    AppPictureTable& app = AppPictures();
+    Picture& scratch = app[2];
+    const Picture& src = *entry.picture;
+    scratch.xmax = src.xmax;
+    scratch.xmin = src.xmin;
+    scratch.ymax = src.ymax;
+    scratch.ymin = src.ymin;
+    scratch.realParams = src.realParams;
+    for (int i = 0; i <= 8; ++i)
+        scratch.intParams[i] = src.intParams[i];
+
+    int32_t result = 0;
+    int32_t row = 0;
+    int32_t limit = src.options[OO_ITERAT];
+    ComputeContext c;
+    c.compute = 1;
+    c.leftX = &scratch.xmin;
+    c.rightX = &scratch.xmax;
+    c.topY = &scratch.ymax;
+    c.bottomY = &scratch.ymin;
+    c.scratch = &app[1].xmax;
+    c.rowY = &app[1].ymax;
+    c.pictureReals = scratch.realParams.data();
+    c.pictureInts = scratch.intParams.data();
+    c.areaLeft = x;
+    c.areaRight = x2;
+    c.areaTop = y;
+    c.areaBottom = y2;
+    c.frameLeft = entry.left;
+    c.frameRight = entry.right;
+    c.frameTop = entry.top;
+    c.frameBottom = entry.bottom;
+    c.row = &row;
+    result = Rescale(c);
+
+    if (wantValue != 0) {
+        c.offset = 0;
+        c.maxIterations = &limit;
+        c.scale = src.options[OO_EXPAND];
+        c.areaRight = x + 1;
+        c.out = &result;
+        ComputeRow(c);
+        const int32_t expand = src.options[OO_EXPAND];
+        const int32_t iterat = src.options[OO_ITERAT];
+        if ((expand == 0 && result >= iterat) || (expand != 0 && result / expand >= iterat))
+            result = kNoEscape;
+    }
+    scratch.xmax = scratch.xmin + scratch.xmax;
+    scratch.ymin = scratch.ymax + scratch.ymin;
+    return result;
+}
+
+}  // namespace zel
