@@ -47,6 +47,27 @@ struct Window {
     double xmin, xmax, ymax, ymin;
 };
 
+// The doubles and integers a context refers to, kept together for one test.
+struct Plane {
+    double left, right, top, bottom;
+    double scratch = 0.0, rowY = 0.0;
+    int32_t row = 0, limit = 0;
+
+    ComputeContext Context()
+    {
+        ComputeContext c;
+        c.leftX = &left;
+        c.rightX = &right;
+        c.scratch = &scratch;
+        c.topY = &top;
+        c.bottomY = &bottom;
+        c.rowY = &rowY;
+        c.maxIterations = &limit;
+        c.row = &row;
+        return c;
+    }
+};
+
 // Runs the method over a whole frame the way the render worker does.
 struct RenderResult {
     std::vector<int32_t> values;
@@ -55,17 +76,10 @@ struct RenderResult {
 
 RenderResult RenderWithMethod(Window win, int width, int height, int32_t limit, int32_t scale)
 {
-    double left = win.xmin, right = win.xmax, top = win.ymax, bottom = win.ymin;
-    double scratch = 0.0, rowY = 0.0;
-    int32_t row = 0;
+    Plane plane{win.xmin, win.xmax, win.ymax, win.ymin};
+    plane.limit = limit;
     RenderResult result{std::vector<int32_t>(size_t(width) * height), 2147483647, 0};
-    ComputeContext c;
-    c.leftX = &left;
-    c.rightX = &right;
-    c.scratch = &scratch;
-    c.topY = &top;
-    c.bottomY = &bottom;
-    c.rowY = &rowY;
+    ComputeContext c = plane.Context();
     c.areaLeft = 0;
     c.areaRight = width;
     c.areaTop = 0;
@@ -74,13 +88,11 @@ RenderResult RenderWithMethod(Window win, int width, int height, int32_t limit, 
     c.frameRight = width;
     c.frameTop = 0;
     c.frameBottom = height;
-    c.maxIterations = &limit;
     c.scale = scale;
-    c.row = &row;
     EXPECT_EQ(Rescale(c), 0);
     c.areaBottom = height;
-    for (row = 0; row < height; ++row) {
-        c.out = result.values.data() + size_t(row) * width;
+    for (plane.row = 0; plane.row < height; ++plane.row) {
+        c.out = result.values.data() + size_t(plane.row) * width;
         ComputeRow(c);
     }
     result.minCount = c.minCount;
@@ -129,21 +141,16 @@ struct PointResult {
 };
 PointResult ComputePoint(double cx, double cy, int32_t limit, int32_t scale)
 {
-    double left = cx, width = 1.0, top = cy, height = -1.0, rowY = cy;
-    int32_t row = 0, value = -1;
-    ComputeContext c;
-    c.leftX = &left;
-    c.rightX = &width;
-    c.topY = &top;
-    c.bottomY = &height;
-    c.rowY = &rowY;
+    Plane plane{cx, 1.0, cy, -1.0};
+    plane.rowY = cy;
+    plane.limit = limit;
+    int32_t value = -1;
+    ComputeContext c = plane.Context();
     c.areaLeft = 0;
     c.areaRight = 1;
     c.areaBottom = 1;
-    c.maxIterations = &limit;
     c.scale = scale;
     c.out = &value;
-    c.row = &row;
     ComputeRow(c);
     return {value, c.minCount, c.maxCount, c.scale};
 }
@@ -195,38 +202,28 @@ TEST(ComputeRowTest, EscapedValueLiesWithinItsIteration)
 
 TEST(ComputeRowTest, NoComputeOnlyStepsTheRow)
 {
-    double left = -2.0, width = 4.0, top = 1.0, height = -2.0, rowY = 1.0;
-    int32_t row = 3, limit = 10, untouched = -7;
-    ComputeContext c;
+    Plane plane{-2.0, 4.0, 1.0, -2.0};
+    plane.rowY = 1.0;
+    plane.row = 3;
+    plane.limit = 10;
+    int32_t untouched = -7;
+    ComputeContext c = plane.Context();
     c.compute = 0;
-    c.leftX = &left;
-    c.rightX = &width;
-    c.topY = &top;
-    c.bottomY = &height;
-    c.rowY = &rowY;
     c.areaLeft = 0;
     c.areaRight = 1;
     c.areaBottom = 8;
-    c.maxIterations = &limit;
     c.out = &untouched;
-    c.row = &row;
     ComputeRow(c);
     EXPECT_EQ(untouched, -7);
     EXPECT_EQ(c.out, &untouched);
-    EXPECT_DOUBLE_EQ(rowY, 0.0); // 1 + 4 * -2 / 8
+    EXPECT_DOUBLE_EQ(plane.rowY, 0.0); // 1 + 4 * -2 / 8
     EXPECT_EQ(c.minCount, 2147483647);
 }
 
 TEST(RescaleTest, AreaWithMarginsExtendsTheWindowLinearly)
 {
-    double left = -2.0, right = 2.0, top = 1.0, bottom = -1.0, scratch = 0.0, rowY = 0.0;
-    ComputeContext c;
-    c.leftX = &left;
-    c.rightX = &right;
-    c.scratch = &scratch;
-    c.topY = &top;
-    c.bottomY = &bottom;
-    c.rowY = &rowY;
+    Plane p{-2.0, 2.0, 1.0, -1.0};
+    ComputeContext c = p.Context();
     c.frameLeft = 0;
     c.frameRight = 100;
     c.frameTop = 0;
@@ -236,24 +233,18 @@ TEST(RescaleTest, AreaWithMarginsExtendsTheWindowLinearly)
     c.areaTop = -3;
     c.areaBottom = 53;
     EXPECT_EQ(Rescale(c), 0);
-    EXPECT_DOUBLE_EQ(left, -2.12);
-    EXPECT_DOUBLE_EQ(right, 4.24);   // the area's width
-    EXPECT_DOUBLE_EQ(top, 1.12);
-    EXPECT_DOUBLE_EQ(bottom, -2.24); // the area's signed height
-    EXPECT_DOUBLE_EQ(rowY, 1.12);
-    EXPECT_DOUBLE_EQ(scratch, -2.0); // the frame's signed height
+    EXPECT_DOUBLE_EQ(p.left, -2.12);
+    EXPECT_DOUBLE_EQ(p.right, 4.24);   // the area's width
+    EXPECT_DOUBLE_EQ(p.top, 1.12);
+    EXPECT_DOUBLE_EQ(p.bottom, -2.24); // the area's signed height
+    EXPECT_DOUBLE_EQ(p.rowY, 1.12);
+    EXPECT_DOUBLE_EQ(p.scratch, -2.0); // the frame's signed height
 }
 
 TEST(RescaleTest, InnerAreaTakesItsPartOfTheWindow)
 {
-    double left = 0.0, right = 10.0, top = 5.0, bottom = 0.0, scratch = 0.0, rowY = 0.0;
-    ComputeContext c;
-    c.leftX = &left;
-    c.rightX = &right;
-    c.scratch = &scratch;
-    c.topY = &top;
-    c.bottomY = &bottom;
-    c.rowY = &rowY;
+    Plane p{0.0, 10.0, 5.0, 0.0};
+    ComputeContext c = p.Context();
     c.frameRight = 100;
     c.frameBottom = 50;
     c.areaLeft = 10;
@@ -261,10 +252,10 @@ TEST(RescaleTest, InnerAreaTakesItsPartOfTheWindow)
     c.areaTop = 20;
     c.areaBottom = 40;
     Rescale(c);
-    EXPECT_DOUBLE_EQ(left, 1.0);
-    EXPECT_DOUBLE_EQ(right, 2.0);
-    EXPECT_DOUBLE_EQ(top, 3.0);
-    EXPECT_DOUBLE_EQ(bottom, -2.0);
+    EXPECT_DOUBLE_EQ(p.left, 1.0);
+    EXPECT_DOUBLE_EQ(p.right, 2.0);
+    EXPECT_DOUBLE_EQ(p.top, 3.0);
+    EXPECT_DOUBLE_EQ(p.bottom, -2.0);
 }
 
 TEST(InitParamsTest, ZeroRangeRestoresDefaults)
