@@ -15,10 +15,14 @@ void FillAppPictures(AppPictureTable& table)
         TemplateId id;
     };
     static constexpr SlotTemplate kSlots[] = {
-        {AP_ANNOUNCE, TemplateId::Default},     {AP_LAST_USED, TemplateId::LastUsed},
-        {AP_DOC_PALETTE, TemplateId::LastDocPalette}, {AP_SET1, TemplateId::Set1},
-        {AP_SET2, TemplateId::Set2},            {AP_SET3, TemplateId::Set3},
-        {AP_SET4, TemplateId::Set4},            {AP_STORED_ANNOUNCE, TemplateId::Default},
+        {AP_ANNOUNCE, TemplateId::Default},
+        {AP_LAST_USED, TemplateId::LastUsed},
+        {AP_DOC_PALETTE, TemplateId::LastDocPalette},
+        {AP_SET1, TemplateId::Set1},
+        {AP_SET2, TemplateId::Set2},
+        {AP_SET3, TemplateId::Set3},
+        {AP_SET4, TemplateId::Set4},
+        {AP_STORED_ANNOUNCE, TemplateId::Default},
     };
     for (Picture& picture : table)
         picture.Reset();
