@@ -1,0 +1,101 @@
+#include "platform/qt_settings_store.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+
+namespace zel {
+
+namespace {
+
+constexpr char kSection[] = "Settings";
+constexpr char kRecentSection[] = "Recent File List";
+
+QString Key(const char* section, const std::string& name)
+{
+    return QString::fromLatin1(section) + '/' + QString::fromStdString(name);
+}
+
+}  // namespace
+
+QtSettingsStore::QtSettingsStore()
+    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            "Quillfen", "Zel"))
+{
+}
+
+QtSettingsStore::QtSettingsStore(const QString& file)
+    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat))
+{
+}
+
+QtSettingsStore::~QtSettingsStore() = default;
+
+bool QtSettingsStore::KeyExists()
+{
+    return QFile::exists(settings_->fileName()) || !settings_->allKeys().isEmpty();
+}
+
+bool QtSettingsStore::SectionReadable()
+{
+    return settings_->status() == QSettings::NoError;
+}
+
+std::optional<std::string> QtSettingsStore::Value(const std::string& name)
+{
+    const QVariant value = settings_->value(Key(kSection, name));
+    if (!value.isValid()) return std::nullopt;
+    // An unquoted text with commas comes back as a list.
+    if (value.metaType().id() == QMetaType::QStringList)
+        return value.toStringList().join(',').toStdString();
+    if (!value.canConvert<QString>()) return std::nullopt;
+    return value.toString().toStdString();
+}
+
+bool QtSettingsStore::Commit()
+{
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}
+
+bool QtSettingsStore::SetValue(const std::string& name, const std::string& text)
+{
+    settings_->setValue(Key(kSection, name), QString::fromStdString(text));
+    return Commit();
+}
+
+bool QtSettingsStore::RemoveValue(const std::string& name)
+{
+    settings_->remove(Key(kSection, name));
+    return Commit();
+}
+
+bool QtSettingsStore::RemoveKey()
+{
+    settings_->clear();
+    if (!Commit()) return false;
+    const QString file = settings_->fileName();
+    return !QFile::exists(file) || QFile::remove(file);
+}
+
+std::vector<std::string> QtSettingsStore::RecentFiles()
+{
+    std::vector<std::string> files;
+    for (int k = 1; k <= kRecentFileCount; ++k) {
+        const QString file =
+            settings_->value(Key(kRecentSection, "File" + std::to_string(k))).toString();
+        if (!file.isEmpty()) files.push_back(file.toStdString());
+    }
+    return files;
+}
+
+bool QtSettingsStore::SetRecentFiles(const std::vector<std::string>& files)
+{
+    settings_->remove(kRecentSection);
+    for (std::size_t k = 0; k < files.size() && k < std::size_t(kRecentFileCount); ++k)
+        settings_->setValue(Key(kRecentSection, "File" + std::to_string(k + 1)),
+                            QString::fromStdString(files[k]));
+    return Commit();
+}
+
+}  // namespace zel

@@ -1,0 +1,38 @@
+#pragma once
+// The settings store on QSettings: the registry key on Windows, the user's configuration
+// file elsewhere, under "Quillfen"/"Zel" with the section "Settings".
+
+#include <memory>
+
+#include <QString>
+
+#include "platform/settings_store.h"
+
+class QSettings;
+
+namespace zel {
+
+class QtSettingsStore : public SettingsStore {
+public:
+    // The user's own store.
+    QtSettingsStore();
+    // A store in an INI file at `file` (tests use one in a temporary folder).
+    explicit QtSettingsStore(const QString& file);
+    ~QtSettingsStore() override;
+
+    bool KeyExists() override;
+    bool SectionReadable() override;
+    std::optional<std::string> Value(const std::string& name) override;
+    bool SetValue(const std::string& name, const std::string& text) override;
+    bool RemoveValue(const std::string& name) override;
+    bool RemoveKey() override;
+    std::vector<std::string> RecentFiles() override;
+    bool SetRecentFiles(const std::vector<std::string>& files) override;
+
+private:
+    bool Commit();
+
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace zel

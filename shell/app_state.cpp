@@ -1,0 +1,27 @@
+#include "shell/app_state.h"
+
+#include "document/global_flags.h"
+
+namespace zel {
+
+AppState::AppState() : globalFlags(GF_INITIAL) {}
+
+void AppState::Reset()
+{
+    globalFlags = GF_INITIAL;
+    announceChoice = 0;
+    messageText.Clear();
+    stored = StoredSettings{};
+    settingsPath.clear();
+    scratch.clear();
+    window = WindowPlacement{};
+    controlsVersion = kControlsVersion;
+}
+
+AppState& App()
+{
+    static AppState state;
+    return state;
+}
+
+}  // namespace zel

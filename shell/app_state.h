@@ -1,0 +1,46 @@
+#pragma once
+// The application-wide state that outlives any window: the flag word, the announce choice, the
+// message list, the settings paths and the rectangle the main window was created with.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "shell/message_list.h"
+#include "shell/startup_rules.h"
+
+namespace zel {
+
+struct AppState {
+    // Written on the window thread only; the render worker reads it.
+    std::atomic<uint32_t> globalFlags;
+    int32_t announceChoice = 0;
+    MessageList messageText;
+    StoredSettings stored;      // zelIni is the settings path before expansion
+    std::string settingsPath;   // the expanded settings path of the last use
+    std::string scratch;        // the last "Can't create " text
+    WindowPlacement window;
+    uint32_t controlsVersion = kControlsVersion;
+
+    AppState();
+    // Back to the state before anything is read.
+    void Reset();
+};
+
+AppState& App();
+
+// The word of flags as one value, for the window thread's read-modify-write.
+inline uint32_t Flags()
+{
+    return App().globalFlags.load();
+}
+inline void SetFlags(uint32_t bits)
+{
+    App().globalFlags.fetch_or(bits);
+}
+inline void ClearFlags(uint32_t bits)
+{
+    App().globalFlags.fetch_and(~bits);
+}
+
+}  // namespace zel

@@ -1,0 +1,39 @@
+#pragma once
+// What the main frame needs from the document: status, the current picture, the new-document
+// step and reading and writing files. The real document and test stand-ins implement it.
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+struct Picture;
+
+constexpr uint32_t DOC_CHANGED_BIT = 0x10000;
+constexpr uint32_t DOC_AT_END_BIT = 0x40000;
+constexpr uint32_t DOC_AT_START_BIT = 0x80000;
+constexpr uint32_t DOC_HAS_CURRENT_BITS = 0x300000;
+constexpr uint32_t DOC_HAS_DELETED_BIT = 0x400000;
+
+class FrameDocument {
+public:
+    virtual ~FrameDocument() = default;
+
+    virtual uint32_t Status(int32_t span) = 0;
+    virtual int32_t PictureCount() = 0;
+    // The current picture and its index, or null and -1.
+    virtual const Picture* Current(int32_t& index) = 0;
+    // The pictures move to the erased list, then the document starts anew unchanged.
+    virtual void NewDocument() = 0;
+    // The framework's modified flag (the one behind the save prompt).
+    virtual bool Modified() = 0;
+    virtual void SetChanged(int32_t on) = 0;
+    // Reads a file in the modes the flag word asks for; the document reports format problems
+    // itself. False, with the framework's message in `error`, when the file cannot be opened
+    // or ends early.
+    virtual bool ReadFile(const std::string& path, std::string& error) = 0;
+    // Writes safely (a failed write keeps the old file); false with a message otherwise.
+    virtual bool WriteFile(const std::string& path, std::string& error) = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,812 @@
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "document/app_pictures.h"
+#include "document/global_flags.h"
+#include "numbers/format.h"
+#include "numbers/info_report.h"
+#include "platform/app_tick.h"
+#include "platform/settings_store.h"
+#include "platform/tray_icon.h"
+#include "shell/app_state.h"
+#include "shell/frame_document.h"
+#include "shell/frame_view.h"
+#include "shell/text_table.h"
+
+namespace zel {
+
+namespace {
+
+constexpr char kFrameTitle[] = "Zelvista";
+constexpr char kUntitled[] = "Untitled";
+constexpr char kFileFilter[] = "Zel Files (*.zel)";
+constexpr int32_t kUserMessageIgnored = 15;
+constexpr int kTabStop = 8;
+
+QString Latin(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// The reports align their columns with tabs; a label shows them at fixed stops.
+QString ReportText(const std::string& text)
+{
+    QString out;
+    int column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') continue;
+        if (c == '\n') {
+            out += '\n';
+            column = 0;
+        } else if (c == '\t') {
+            do {
+                out += ' ';
+            } while (++column % kTabStop != 0);
+        } else {
+            out += QChar::fromLatin1(c);
+            ++column;
+        }
+    }
+    return out;
+}
+
+QIcon ToolIcon(QStyle* style, uint32_t id)
+{
+    switch (id) {
+    case ID_FILE_NEW: return style->standardIcon(QStyle::SP_FileIcon);
+    case ID_FILE_OPEN: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case ID_FILE_SAVE: return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case ID_CREATE_BITMAP: return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case ID_BACK: return style->standardIcon(QStyle::SP_ArrowBack);
+    case ID_FORWARD: return style->standardIcon(QStyle::SP_ArrowForward);
+    case ID_SELECT: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case ID_REFRESH: return style->standardIcon(QStyle::SP_BrowserReload);
+    default: return {};
+    }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
+    : QMainWindow(parent), tick_(tick), store_(store), commands_(new CommandTable(this)),
+      tray_(std::make_unique<TrayIcon>())
+{
+    const WindowRect& rect = App().window.rect;
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        move(rect.left, rect.top);
+        resize(rect.right - rect.left, rect.bottom - rect.top);
+    }
+    SetFrameBits(FRAME_CREATED, true);
+
+    commands_->BuildMenuBar(menuBar(), kMainMenu, kMainMenuSize);
+    commands_->AddAccelerators(kAccelerators, kAcceleratorCount);
+    CreateBars();
+    BindCommands();
+
+    placeholder_ = new QWidget(this);
+    placeholder_->setAutoFillBackground(true);
+    placeholder_->setPalette(QPalette(QColor(0x78, 0x00, 0x10)));
+    setCentralWidget(placeholder_);
+
+    FillPictures();
+    UpdateUrgent();
+    SetFrameBits(FRAME_TOOLBAR_ON | FRAME_PALBAR_ON, true);
+    tick_.Hooks().Set(TICK_STATUS_HELP, [this](uint32_t) { OnTick(); });
+
+    connect(tray_.get(), &TrayIcon::RestoreRequested, this, [this] {
+        showNormal();
+        activateWindow();
+    });
+
+    UpdateTitle();
+    RebuildRecentMenu();
+    commands_->UpdateAll();
+    UpdateStatusPanes();
+}
+
+CMainFrame::~CMainFrame()
+{
+    tick_.Hooks().Clear(TICK_STATUS_HELP);
+}
+
+void CMainFrame::CreateBars()
+{
+    const bool flat = Flags() & GF_FLAT_BARS;
+
+    toolBar_ = addToolBar(Latin("Toolbar"));
+    toolBar_->setObjectName("toolBar");
+    toolBar_->setMovable(flat);
+    toolBar_->setIconSize(QSize(16, 15));
+    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolBar_, &QToolBar::customContextMenuRequested, this,
+            [this] { commands_->Execute(ID_DOCUMENT); });
+    for (std::size_t i = 0; i < kToolBarSize; ++i) {
+        const ToolButton& button = kToolBar[i];
+        if (button.id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        auto* tool = new QToolButton(toolBar_);
+        tool->setDefaultAction(commands_->MakeAction(button.id, Latin(MenuText(button.id))));
+        tool->setIcon(ToolIcon(style(), button.id));
+        tool->setToolTip(Latin(button.tip));
+        tool->setAutoRaise(flat);
+        tool->setProperty("helpIndex", button.helpIndex);
+        tool->installEventFilter(this);
+        toolBar_->addWidget(tool);
+    }
+
+    addToolBarBreak();
+    paletteBar_ = addToolBar(Latin("Palette bar"));
+    paletteBar_->setObjectName("paletteBar");
+    paletteBar_->setMovable(false);
+    tryButton_ = new QToolButton(paletteBar_);
+    tryButton_->setText(Latin("Try"));
+    tryButton_->setProperty("helpIndex", 71);
+    tryButton_->installEventFilter(this);
+    connect(tryButton_, &QToolButton::clicked, this, [this] { commands_->Execute(ID_TRY); });
+    paletteBar_->addWidget(tryButton_);
+    readOut_ = new QLineEdit(paletteBar_);
+    readOut_->setReadOnly(true);
+    readOut_->setFocusPolicy(Qt::NoFocus);
+    readOut_->setObjectName("readOut");
+    paletteBar_->addWidget(readOut_);
+
+    for (int pane = 0; pane < 3; ++pane) panes_[pane] = new QLabel(this);
+    panes_[1]->setMinimumWidth(fontMetrics().horizontalAdvance(Latin("Pic 9")) + 8);
+    panes_[2]->setMinimumWidth(fontMetrics().horizontalAdvance(Latin("WAIT")) + 8);
+    statusBar()->addWidget(panes_[0], 1);
+    statusBar()->addPermanentWidget(panes_[1]);
+    statusBar()->addPermanentWidget(panes_[2]);
+    panes_[0]->setText(Latin(Text(TX_READY)));
+}
+
+void CMainFrame::BindCommands()
+{
+    using Run = void (*)(CMainFrame&);
+    using Update = void (*)(CMainFrame&, CommandState&);
+    struct FrameCommand {
+        uint32_t id;
+        Run run;
+        Update update;
+    };
+    // Commands of dialogs not built yet have no entry: they stay in the menu, disabled.
+    static const FrameCommand kFrameCommands[] = {
+        {ID_FILE_NEW, [](CMainFrame& f) { f.NewDocument(); }, nullptr},
+        {ID_FILE_OPEN, [](CMainFrame& f) { f.OnOpen(); },
+         [](CMainFrame& f, CommandState& s) {
+             s.enabled = !((f.StatusWord() & DOC_CHANGED_BIT) && f.PictureCount() > 0);
+         }},
+        {ID_FILE_SAVE, [](CMainFrame& f) { f.OnSave(); },
+         [](CMainFrame& f, CommandState& s) {
+             s.enabled = (f.StatusWord() & DOC_CHANGED_BIT) && f.PictureCount() > 0;
+         }},
+        {ID_FILE_SAVE_AS, [](CMainFrame& f) { f.OnSaveAs(); },
+         [](CMainFrame& f, CommandState& s) {
+             s.enabled = f.PictureCount() > 0 || (f.StatusWord() & DOC_CHANGED_BIT);
+         }},
+        {ID_LOAD_PALETTE, [](CMainFrame& f) { f.OnLoadPalette(); }, nullptr},
+        {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }, nullptr},
+        {ID_TRY, [](CMainFrame& f) { f.OnTry(); },
+         [](CMainFrame& f, CommandState& s) {
+             const bool busy = f.FrameBits() & FRAME_BUSY;
+             if (busy != bool(f.FrameBits() & FRAME_TRY_STOP)) {
+                 f.SetFrameBits(FRAME_TRY_STOP, busy);
+                 f.tryButton_->setText(Latin(busy ? "Stop" : "Try"));
+             }
+             s.enabled = busy || (f.StatusWord() & VF_SELECTION);
+             f.tryButton_->setEnabled(s.enabled);
+         }},
+        {ID_BACK, [](CMainFrame& f) { f.RouteToView(VC_BACK); },
+         [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_START_BIT); }},
+        {ID_FORWARD, [](CMainFrame& f) { f.RouteToView(VC_FORWARD); },
+         [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_END_BIT); }},
+        {ID_DELETE, [](CMainFrame& f) { f.RouteToView(VC_DELETE); },
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_DELETE); }},
+        {ID_UNDELETE, [](CMainFrame& f) { f.RouteToView(VC_UNDELETE); },
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_HAS_DELETED_BIT; }},
+        {ID_ERASE, [](CMainFrame& f) { f.RouteToView(VC_ERASE); },
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_ERASE); }},
+        {ID_SELECT, [](CMainFrame& f) { f.RouteToView(VC_SELECT); },
+         [](CMainFrame& f, CommandState& s) {
+             const uint32_t vf = f.StatusWord();
+             const bool atStart = vf & DOC_AT_START_BIT;
+             s.enabled = (vf & VF_SELECTABLE) && !(vf & VF_PREVIEW) &&
+                         ((Flags() & GF_MISC2) || (vf & VF_SELECTION) || !atStart);
+             if (atStart != bool(f.FrameBits() & FRAME_CHPAL_GRAYED)) {
+                 f.SetFrameBits(FRAME_CHPAL_GRAYED, atStart);
+                 if (QAction* change = f.commands_->Action(ID_CHANGE_PALETTE))
+                     change->setEnabled(!atStart);
+             }
+         }},
+        {ID_REFRESH, [](CMainFrame& f) { f.RouteToView(VC_REFRESH); }, nullptr},
+        {ID_VIEW_TOOLBAR, [](CMainFrame& f) { f.OnToggleToolBar(); },
+         [](CMainFrame& f, CommandState& s) {
+             s.checkable = true;
+             s.checked = !f.toolBar_->isHidden();
+         }},
+        {ID_VIEW_PALETTE_BAR, [](CMainFrame& f) { f.OnTogglePaletteBar(); },
+         [](CMainFrame& f, CommandState& s) {
+             s.checkable = true;
+             s.checked = f.FrameBits() & FRAME_PALBAR_ON;
+         }},
+        {ID_VIEW_STATUS_BAR,
+         [](CMainFrame& f) { f.statusBar()->setVisible(!f.StatusBarShown()); },
+         [](CMainFrame& f, CommandState& s) {
+             s.checkable = true;
+             s.checked = f.StatusBarShown();
+         }},
+        {ID_FAST_EDIT,
+         [](CMainFrame& f) {
+             if (Flags() & GF_FAST_EDIT) return;
+             if (f.view_) f.view_->OnCommand(ID_FAST_EDIT);
+             SetFlags(GF_FAST_EDIT);
+             f.UpdateUrgent();
+         },
+         [](CMainFrame&, CommandState& s) {
+             s.checkable = true;
+             s.checked = Flags() & GF_FAST_EDIT;
+             s.enabled = !s.checked;
+         }},
+        {ID_CUR_OBJECT, [](CMainFrame& f) { f.ShowCurObjectReport(); },
+         [](CMainFrame&, CommandState& s) { s.visible = Flags() & GF_CUR_OBJECT; }},
+        {ID_INFO, [](CMainFrame& f) { f.ShowInfoReport(); },
+         [](CMainFrame&, CommandState& s) { s.visible = Flags() & GF_INFO_MENU; }},
+        {ID_URGENT, [](CMainFrame& f) { f.ShowInfoReport(); }, nullptr},
+    };
+    for (const FrameCommand& command : kFrameCommands) {
+        Run run = command.run;
+        Update update = command.update;
+        commands_->Bind(
+            command.id, [this, run] { run(*this); },
+            update ? CommandTable::Updater([this, update](CommandState& s) { update(*this, s); })
+                   : CommandTable::Updater());
+    }
+
+    // Palette-source commands belong to the view; none works before the first picture.
+    static const uint32_t kViewCommands[] = {
+        ID_SET1, ID_SET2, ID_SET3, ID_SET4, ID_NEXT_PALETTE, ID_CHANGE_PALETTE, ID_SET1_KEY,
+        ID_SET2_KEY, ID_SET3_KEY, ID_SET4_KEY, ID_EDIT_COPY, ID_EDIT_CUT,
+    };
+    for (uint32_t id : kViewCommands) {
+        const bool menuRule = id >= ID_NEXT_PALETTE && id <= ID_SET4;
+        commands_->Bind(
+            id, [this, id] { if (view_) view_->OnCommand(id); },
+            [this, id, menuRule](CommandState& s) {
+                s.enabled = view_ != nullptr;
+                if (menuRule || id == ID_CHANGE_PALETTE)
+                    s.enabled = s.enabled && !(StatusWord() & DOC_AT_START_BIT);
+            });
+    }
+
+    for (uint32_t id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
+        const int slot = int(id - ID_FILE_MRU_FIRST);
+        commands_->Bind(
+            id,
+            [this, slot] {
+                if (slot < recentFiles_.size()) OpenDocumentFile(recentFiles_[slot]);
+            },
+            [this, slot](CommandState& s) { s.enabled = slot < recentFiles_.size(); });
+    }
+}
+
+void CMainFrame::SetView(FrameView* view)
+{
+    view_ = view;
+    if (view_) {
+        setCentralWidget(view_->Widget());
+        placeholder_ = nullptr;
+    }
+    RefreshInterface();
+}
+
+void CMainFrame::SetDocument(FrameDocument* document)
+{
+    document_ = document;
+    RefreshInterface();
+}
+
+uint32_t CMainFrame::StatusWord() const
+{
+    if (view_) return view_->ViewFlags();
+    return document_ ? document_->Status(1) : DOC_AT_START_BIT | DOC_AT_END_BIT;
+}
+
+int32_t CMainFrame::PictureCount() const
+{
+    return document_ ? document_->PictureCount() : 0;
+}
+
+void CMainFrame::SetFrameBits(uint32_t bits, bool on)
+{
+    if (on)
+        frameFlags.fetch_or(bits);
+    else
+        frameFlags.fetch_and(~bits);
+}
+
+void CMainFrame::RouteToView(int32_t code)
+{
+    if (view_) view_->ViewCommand(code);
+    RefreshInterface();
+}
+
+void CMainFrame::OnTry()
+{
+    if (!view_) return;
+    if (FrameBits() & FRAME_BUSY) {
+        view_->ViewCommand(VC_STOP);
+    } else {
+        view_->ViewCommand(VC_TRY);
+        view_->Widget()->setFocus();
+    }
+    RefreshInterface();
+}
+
+void CMainFrame::OnToggleToolBar()
+{
+    const bool show = toolBar_->isHidden();
+    toolBar_->setVisible(show);
+    SetFrameBits(FRAME_TOOLBAR_ON, show);
+    RefreshInterface();
+}
+
+void CMainFrame::OnTogglePaletteBar()
+{
+    const bool show = !(FrameBits() & FRAME_PALBAR_ON);
+    paletteBar_->setVisible(show);
+    SetFrameBits(FRAME_PALBAR_ON, show);
+    RefreshInterface();
+}
+
+bool CMainFrame::StatusBarShown() const
+{
+    return !statusBar()->isHidden();
+}
+
+void CMainFrame::SetBarText(const std::string& text)
+{
+    readOut_->setText(QString::fromLatin1(text.c_str()));
+}
+
+QString CMainFrame::BarText() const
+{
+    return readOut_->text();
+}
+
+void CMainFrame::RefreshInterface()
+{
+    commands_->UpdateAll();
+    UpdateStatusPanes();
+}
+
+void CMainFrame::AddMessage(const char* text, bool newLine)
+{
+    App().messageText.Add(text, newLine);
+    UpdateUrgent();
+}
+
+void CMainFrame::UpdateUrgent()
+{
+    const bool pending = !App().messageText.Empty();
+    const bool shown = FrameBits() & FRAME_URGENT;
+    if (pending && !shown) {
+        if (!urgentAction_) urgentAction_ = commands_->MakeAction(ID_URGENT, Latin(MenuText(ID_URGENT)));
+        menuBar()->addAction(urgentAction_);
+        SetFrameBits(FRAME_URGENT, true);
+    } else if (!pending && shown) {
+        menuBar()->removeAction(urgentAction_);
+        SetFrameBits(FRAME_URGENT, false);
+    }
+    menuBar()->update();
+}
+
+void CMainFrame::ShowHelp(int32_t index)
+{
+    if (help_.Show(index)) panes_[0]->setText(Latin(Text(help_.Index())));
+}
+
+void CMainFrame::OnTick()
+{
+    if (help_.Tick()) panes_[0]->setText(Latin(Text(help_.Index())));
+    if (++tickCount_ % kStatusUpdateTicks == 0) RefreshInterface();
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    int32_t index = -1;
+    if (document_) document_->Current(index);
+    panes_[1]->setText(index >= 0 ? Latin("Pic ") + QString::fromStdString(FormatInt(index + 1, 4))
+                                  : QString());
+
+    const bool busy = FrameBits() & FRAME_BUSY;
+    if (busy) {
+        panes_[2]->setText(Latin("WAIT"));
+        SetFrameBits(FRAME_DONE, true);
+        doneUpdates_ = kDoneUpdates;
+    } else if (FrameBits() & FRAME_DONE) {
+        if (doneUpdates_ > 0) {
+            panes_[2]->setText(Latin("DONE"));
+            --doneUpdates_;
+        } else {
+            SetFrameBits(FRAME_DONE, false);
+            panes_[2]->clear();
+        }
+    }
+    if (view_) view_->UpdateCursor(busy);
+}
+
+QString CMainFrame::PaneText(int pane) const
+{
+    return panes_[pane]->text();
+}
+
+void CMainFrame::UserMessage(int64_t code)
+{
+    if (code != kUserMessageIgnored && view_) view_->UserMessage(code);
+}
+
+void CMainFrame::ShowTrayStep(int step)
+{
+    QMetaObject::invokeMethod(this, [this, step] { tray_->ShowStep(step); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::RemoveTray()
+{
+    QMetaObject::invokeMethod(this, [this] { tray_->Remove(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::FillPictures()
+{
+    AppPictureTable& pictures = AppPictures();
+    FillAppPictures(pictures);
+    activePicture_.Reset(&BuiltInTemplate(TemplateId::Design));
+    const int32_t choice = App().announceChoice;
+    if (choice == kAnnounceThis) {
+        pictures[AP_ANNOUNCE].CopyFrom(pictures[AP_STORED_ANNOUNCE]);
+    } else if (choice == kAnnounceDeskTop) {
+        const QColor desk = QApplication::palette().color(QPalette::Window);
+        const DeskTopLists lists =
+            MakeDeskTopLists(uint32_t(desk.red()) | uint32_t(desk.green()) << 8 | uint32_t(desk.blue()) << 16);
+        const PictureTemplate deskTop = DeskTopTemplate(lists);
+        pictures[AP_ANNOUNCE].Reset(&deskTop);
+    } else if (choice > 0 && choice < kAnnounceDeskTop) {
+        pictures[AP_ANNOUNCE].Reset(&BuiltInTemplate(TemplateId(choice)));
+    }
+    spareColours_ = {};
+}
+
+void CMainFrame::ShowReport(const QString& title, const QString& text, bool warning)
+{
+    if (prompts.showReport) {
+        prompts.showReport(title, text, warning);
+        return;
+    }
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, text,
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setStyleSheet(Latin("QLabel { font-family: monospace; }"));
+    box.exec();
+}
+
+void CMainFrame::ShowInfoReport()
+{
+    InfoReportInput input;
+    input.messages = App().messageText.Text();
+    input.active = &activePicture_;
+    input.globalFlags = Flags();
+    if (renderStats) {
+        const RenderStats stats = renderStats();
+        input.lastMinCount = stats.lastMinCount;
+        input.lastMaxCount = stats.lastMaxCount;
+        input.renderTime = stats.renderTime;
+        input.internalErrors = stats.internalErrors;
+    }
+    const QString text = ReportText(BuildInfoReport(input));
+    if (FrameBits() & FRAME_URGENT) {
+        ShowReport(Latin(Text(TX_URGENT_TITLE)), text, true);
+        AddMessage(nullptr, false);
+    } else {
+        ShowReport(Latin(Text(TX_ZEL)), text, false);
+    }
+    App().messageText.Clear();
+    UpdateUrgent();
+}
+
+void CMainFrame::ShowCurObjectReport()
+{
+    int32_t index = -1;
+    const Picture* current = document_ ? document_->Current(index) : nullptr;
+    ShowReport(Latin(Text(TX_INFO_TITLE)),
+               ReportText(BuildCurObjectReport(current, index, activePicture_)), false);
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const QString name = documentPath_.isEmpty() ? Latin(kUntitled) : QFileInfo(documentPath_).fileName();
+    setWindowTitle(name + Latin(" - ") + Latin(kFrameTitle));
+}
+
+bool CMainFrame::NewDocument()
+{
+    if (!document_) return false;
+    if (!(Flags() & GF_NO_MODIFIED) && !SaveModified()) return false;
+    document_->NewDocument();
+    documentPath_.clear();
+    UpdateTitle();
+    if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
+    RefreshInterface();
+    return true;
+}
+
+bool CMainFrame::SaveModified()
+{
+    if (!document_ || !document_->Modified()) return true;
+    const QString name = documentPath_.isEmpty() ? Latin(kUntitled) : QFileInfo(documentPath_).fileName();
+    int answer = -1;
+    if (prompts.askSave) {
+        answer = prompts.askSave(name);
+    } else {
+        const auto button = QMessageBox::question(
+            this, Latin(kFrameTitle), Latin("Save changes to ") + name + Latin("?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        answer = button == QMessageBox::Yes ? 1 : button == QMessageBox::No ? 0 : -1;
+    }
+    if (answer < 0) return false;
+    if (answer == 0) return true;
+    OnSave();
+    return !document_->Modified();
+}
+
+void CMainFrame::OnOpen()
+{
+    const QString path = prompts.chooseFile
+                             ? prompts.chooseFile(false, QString())
+                             : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                            Latin(kFileFilter) + Latin(";;All Files (*)"));
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+void CMainFrame::OnLoadPalette()
+{
+    const QString path = prompts.chooseFile
+                             ? prompts.chooseFile(false, QString())
+                             : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                            Latin(kFileFilter) + Latin(";;All Files (*)"));
+    if (path.isEmpty()) return;
+    SetFlags(GF_PALETTES_ONLY);
+    OpenDocumentFile(path);
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path)
+{
+    const uint32_t modes = Flags() & (GF_MERGE | GF_PALETTES_ONLY);
+    if (!document_) {
+        ClearFlags(GF_MERGE | GF_PALETTES_ONLY);
+        return false;
+    }
+    if (!modes && !(Flags() & GF_NO_MODIFIED) && !SaveModified()) {
+        ClearFlags(GF_MERGE | GF_PALETTES_ONLY);
+        return false;
+    }
+    std::string error;
+    const bool ok = document_->ReadFile(QFileInfo(path).absoluteFilePath().toStdString(), error);
+    // A file that could not be opened never reaches the reader: its modes must not linger.
+    ClearFlags(GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS);
+    if (!ok) {
+        if (prompts.showError)
+            prompts.showError(QString::fromStdString(error));
+        else
+            QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(error));
+        if (!modes) {
+            // What was read belongs to no file now: saving must not overwrite the old one.
+            documentPath_.clear();
+        }
+        const int slot = recentFiles_.indexOf(QFileInfo(path).absoluteFilePath());
+        if (slot >= 0 && !QFileInfo::exists(path)) {
+            recentFiles_.removeAt(slot);
+            SetRecentFiles(recentFiles_);
+        }
+    } else {
+        if (!modes) documentPath_ = QFileInfo(path).absoluteFilePath();
+        AddRecentFile(QFileInfo(path).absoluteFilePath());
+    }
+    UpdateTitle();
+    AfterRead();
+    UpdateUrgent();
+    return ok;
+}
+
+void CMainFrame::AfterRead()
+{
+    if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
+    RefreshInterface();
+}
+
+void CMainFrame::OnSave()
+{
+    if (documentPath_.isEmpty())
+        OnSaveAs();
+    else
+        SaveDocumentFile(documentPath_);
+}
+
+void CMainFrame::OnSaveAs()
+{
+    QString suggested = documentPath_.isEmpty() ? Latin(kUntitled) + Latin(".zel") : documentPath_;
+    QString path = prompts.chooseFile
+                       ? prompts.chooseFile(true, suggested)
+                       : QFileDialog::getSaveFileName(this, QString(), suggested, Latin(kFileFilter));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += Latin(".zel");
+    SaveDocumentFile(path);
+}
+
+bool CMainFrame::SaveDocumentFile(const QString& path)
+{
+    if (!document_) return false;
+    std::string error;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    ClearFlags(GF_SAVE_SETTINGS);
+    if (!document_->WriteFile(full.toStdString(), error)) {
+        if (prompts.showError)
+            prompts.showError(QString::fromStdString(error));
+        else
+            QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(error));
+        return false;
+    }
+    documentPath_ = full;
+    AddRecentFile(full);
+    UpdateTitle();
+    RefreshInterface();
+    return true;
+}
+
+bool CMainFrame::WriteSettingsFile()
+{
+    if (!(Flags() & GF_SETTINGS_OK) || !document_) return true;
+    AppPictureTable& pictures = AppPictures();
+    if (App().announceChoice == kAnnounceThis) pictures[AP_ANNOUNCE].CopyFrom(pictures[AP_STORED_ANNOUNCE]);
+    Picture& set1 = pictures[AP_SET1];
+    set1.xmax = double(spareColours_[0].color);
+    set1.xmin = double(spareColours_[1].color);
+    set1.ymax = double(spareColours_[2].color);
+    set1.ymin = double(spareColours_[3].color);
+    const std::string stored = App().stored.zelIni.empty() ? DefaultSettingsPath() : App().stored.zelIni;
+    const std::optional<std::string> path = ExpandPath(stored);
+    std::string error = "Can't create " + stored;
+    SetFlags(GF_SAVE_SETTINGS);
+    const bool ok = path && document_->WriteFile(*path, error);
+    ClearFlags(GF_SAVE_SETTINGS);
+    if (!ok) {
+        if (prompts.showError)
+            prompts.showError(QString::fromStdString(error));
+        else
+            QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(error));
+    }
+    return ok;
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    QStringList files = recentFiles_;
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFileCount) files.removeLast();
+    SetRecentFiles(files);
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& files)
+{
+    recentFiles_ = files.mid(0, kRecentFileCount);
+    if (store_ && (Flags() & GF_REGISTERED)) {
+        std::vector<std::string> list;
+        for (const QString& file : recentFiles_) list.push_back(file.toStdString());
+        store_->SetRecentFiles(list);
+    }
+    RebuildRecentMenu();
+}
+
+void CMainFrame::RebuildRecentMenu()
+{
+    QAction* placeholder = commands_->Action(ID_FILE_MRU_FIRST);
+    QMenu* menu = commands_->MenuOf(ID_FILE_MRU_FIRST);
+    if (!placeholder || !menu) return;
+    for (QAction*& action : recentActions_) {
+        if (!action) continue;
+        menu->removeAction(action);
+        action->deleteLater();
+        action = nullptr;
+    }
+    placeholder->setText(Latin(MenuText(ID_FILE_MRU_FIRST)));
+    if (recentFiles_.isEmpty()) {
+        placeholder->setVisible(true);
+        return;
+    }
+    // The first entry uses the placeholder's own action, so the table keeps routing it.
+    for (int k = 0; k < recentFiles_.size(); ++k) {
+        const QString text = Latin("&") + QString::number(k + 1) + ' ' + QFileInfo(recentFiles_[k]).fileName();
+        if (k == 0) {
+            placeholder->setText(text);
+            placeholder->setToolTip(recentFiles_[k]);
+            continue;
+        }
+        const uint32_t id = ID_FILE_MRU_FIRST + uint32_t(k);
+        QAction* action = new QAction(text, this);
+        action->setToolTip(recentFiles_[k]);
+        connect(action, &QAction::triggered, this, [this, id] { commands_->Execute(id); });
+        QList<QAction*> actions = menu->actions();
+        const int at = int(actions.indexOf(placeholder)) + k;
+        menu->insertAction(at < actions.size() ? actions[at] : nullptr, action);
+        recentActions_[k] = action;
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (document_ && !(Flags() & GF_NO_MODIFIED) && !SaveModified()) {
+        event->ignore();
+        return;
+    }
+    if (document_) document_->SetChanged(0);
+    WriteSettingsFile();
+    RemoveTray();
+    event->accept();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    // Minimise, maximise and restore stop the render; the new size starts another.
+    if (view_) view_->SystemNotice(NOTICE_STOP);
+    trayWanted = isMinimized();
+    if (view_) view_->SystemNotice(NOTICE_RESUME);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        if (Flags() & GF_SETTINGS_READ) SetFlags(GF_MERGE);
+        OpenDocumentFile(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    const QVariant help = watched->property("helpIndex");
+    if (help.isValid()) {
+        if (event->type() == QEvent::Enter) ShowHelp(help.toInt());
+        if (event->type() == QEvent::Leave) ShowHelp(kHelpNone);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace zel

@@ -1,0 +1,181 @@
+#pragma once
+// The main window: menu, tool bar, read-out bar and status bar around the picture view. It
+// routes every command, keeps their enabled and checked states, collects problem messages
+// behind the "Urgent" command, shows help in the status bar and writes the settings file when
+// it closes. It owns the active-palette picture and the four spare colours.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "document/picture.h"
+#include "platform/command_table.h"
+#include "shell/status_help.h"
+#include "view/frame_link.h"
+
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+
+namespace zel {
+
+class AppTick;
+class FrameDocument;
+class FrameView;
+class SettingsStore;
+class TrayIcon;
+
+// Bits of the frame's state word (FRAME_BUSY comes with the view's link).
+constexpr uint32_t FRAME_TRY_STOP = 0x2;
+constexpr uint32_t FRAME_URGENT = 0x4;
+constexpr uint32_t FRAME_CREATED = 0x10;
+constexpr uint32_t FRAME_CHPAL_GRAYED = 0x20;
+constexpr uint32_t FRAME_TOOLBAR_ON = 0x20000;
+constexpr uint32_t FRAME_PALBAR_ON = 0x80000;
+constexpr uint32_t FRAME_DONE = 0x20000000;
+
+constexpr int kSpareColours = 4;
+constexpr int kDoneUpdates = 3;
+// The status panes are brought up to date every this many ticks.
+constexpr int kStatusUpdateTicks = 4;
+
+class CMainFrame : public QMainWindow, public FrameLink {
+    Q_OBJECT
+public:
+    // The questions and notices the frame puts to the user; tests replace them.
+    struct Prompts {
+        // A file name for Open (save false) or Save As (save true); empty for Cancel.
+        std::function<QString(bool save, const QString& suggested)> chooseFile;
+        // The save prompt: 1 save, 0 discard, -1 cancel.
+        std::function<int(const QString& documentName)> askSave;
+        std::function<void(const QString& title, const QString& text, bool warning)> showReport;
+        std::function<void(const QString& text)> showError;
+    };
+
+    CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    void SetView(FrameView* view);
+    void SetDocument(FrameDocument* document);
+    FrameView* View() const { return view_; }
+    FrameDocument* Document() const { return document_; }
+
+    // FrameLink
+    void AddMessage(const std::string& text) override { AddMessage(text.c_str(), true); }
+    void SetBarText(const std::string& text) override;
+    void RefreshInterface() override;
+    Picture& ActivePicture() override { return activePicture_; }
+
+    // Adds a line to the message list (null empties it) and brings "Urgent" up to date.
+    void AddMessage(const char* text, bool newLine);
+    void UpdateUrgent();
+    void ShowHelp(int32_t index);
+    // The application message: passed on to the view unless its code is 15.
+    void UserMessage(int64_t code);
+    // The tray's progress step (5 .. 1 to go, 0 done); callable from the render worker.
+    void ShowTrayStep(int step);
+    void RemoveTray();
+
+    bool ExecuteCommand(uint32_t id) { return commands_->Execute(id); }
+    CommandState StateOf(uint32_t id) const { return commands_->State(id); }
+    CommandTable& Commands() { return *commands_; }
+
+    // The framework's document operations.
+    bool NewDocument();
+    bool OpenDocumentFile(const QString& path);
+    bool SaveDocumentFile(const QString& path);
+    bool SaveModified();
+    const QString& DocumentPath() const { return documentPath_; }
+    const QStringList& RecentFiles() const { return recentFiles_; }
+    void SetRecentFiles(const QStringList& files);
+
+    // Writes the settings file when it is in use; false when that failed.
+    bool WriteSettingsFile();
+    // Fills the application pictures and the active palette as on creation.
+    void FillPictures();
+
+    std::array<PaletteEntry, kSpareColours>& SpareColours() { return spareColours_; }
+    QString PaneText(int pane) const;
+    QString BarText() const;
+    bool StatusBarShown() const;
+    void UpdateStatusPanes();
+
+    // Statistics of the last render for the Info report; supplied by whoever owns the worker.
+    struct RenderStats {
+        int32_t lastMinCount = 0;
+        int32_t lastMaxCount = 0;
+        int32_t renderTime = 0;
+        uint32_t internalErrors = 0;
+    };
+    std::function<RenderStats()> renderStats;
+
+    // Set when the window was minimised, cleared by any other window-state change; the render
+    // worker shows its progress in the tray while it is set.
+    std::atomic<bool> trayWanted{false};
+    Prompts prompts;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateBars();
+    void BindCommands();
+    void ShowReport(const QString& title, const QString& text, bool warning);
+    void ShowInfoReport();
+    void ShowCurObjectReport();
+    void OnTick();
+    void OnSave();
+    void OnSaveAs();
+    void OnOpen();
+    void OnLoadPalette();
+    void OnTry();
+    void OnToggleToolBar();
+    void OnTogglePaletteBar();
+    void RouteToView(int32_t code);
+    void AddRecentFile(const QString& path);
+    void RebuildRecentMenu();
+    void UpdateTitle();
+    void AfterRead();
+    uint32_t StatusWord() const;
+    int32_t PictureCount() const;
+    uint32_t FrameBits() const { return frameFlags.load(); }
+    void SetFrameBits(uint32_t bits, bool on);
+
+    AppTick& tick_;
+    SettingsStore* store_;
+    FrameView* view_ = nullptr;
+    FrameDocument* document_ = nullptr;
+    CommandTable* commands_;
+    QWidget* placeholder_ = nullptr;
+
+    Picture activePicture_;
+    std::array<PaletteEntry, kSpareColours> spareColours_{};
+    StatusHelp help_;
+    int32_t doneUpdates_ = 0;
+    int32_t tickCount_ = 0;
+
+    QToolBar* toolBar_ = nullptr;
+    QToolBar* paletteBar_ = nullptr;
+    QLineEdit* readOut_ = nullptr;
+    QToolButton* tryButton_ = nullptr;
+    QLabel* panes_[3] = {};
+    QAction* urgentAction_ = nullptr;
+    std::array<QAction*, 4> recentActions_{};
+
+    QString documentPath_;
+    QStringList recentFiles_;
+    std::unique_ptr<TrayIcon> tray_;
+};
+
+}  // namespace zel
