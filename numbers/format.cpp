@@ -41,13 +41,11 @@ public:
     // Keeps the last count characters.
     void KeepLast(int count)
     {
-        if (count >= length_)
-            return;
+        count = std::clamp(count, 0, length_);
         std::memmove(text_.data(), text_.data() + (length_ - count), std::size_t(count));
-        length_ = std::max(count, 0);
+        length_ = count;
     }
     void Cut(int count) { length_ = std::clamp(count, 0, length_); }
-    void DropFirst() { KeepLast(length_ - 1); }
     int Length() const { return length_; }
     char& operator[](int i) { return text_[std::size_t(i)]; }
     char Back() const { return length_ > 0 ? text_[std::size_t(length_ - 1)] : '\0'; }
@@ -97,20 +95,18 @@ void FormatDecimal(WorkText& text, int64_t value, uint32_t flags, int width)
     text.Append(digits);
     if (CutToWidth(text, width, true))
         return;
-    char lead = '\0';
-    if (minus) {
-        lead = '-';
-        text.DropFirst();
-    } else if (!negative && (flags & FMT_ALT)) {
+    // Shorter than the width: lead character, zeros up to the width with FMT_FILL, digits.
+    char lead = minus ? '-' : '\0';
+    if (!negative && (flags & FMT_ALT))
         lead = '0';
-    } else if (!negative && (flags & FMT_PLUS)) {
+    else if (!negative && (flags & FMT_PLUS))
         lead = '+';
-    }
-    const int leadLength = lead != '\0' ? 1 : 0;
-    if (flags & FMT_FILL)
-        text.Prepend('0', width - leadLength - text.Length());
+    text.Cut(0);
     if (lead != '\0')
-        text.Prepend(lead);
+        text.Append(lead);
+    if (flags & FMT_FILL)
+        text.Append('0', width - text.Length() - int(digits.size()));
+    text.Append(digits);
 }
 
 void FormatHex(WorkText& text, uint32_t bits, bool negative, uint32_t flags, int width)
@@ -139,11 +135,10 @@ void FormatHex(WorkText& text, uint32_t bits, bool negative, uint32_t flags, int
     }
     if (bare)
         return;
-    const char x = (flags & FMT_ALT) ? 'X' : 'x';
+    // As much of the prefix as fits: "0x", or only the "x" when one character is missing.
+    text.Prepend((flags & FMT_ALT) ? 'X' : 'x');
     if (room == 0)
-        text.Prepend({x == 'X' ? "0X" : "0x", 2});
-    else if (room == -1)
-        text.Prepend(x);
+        text.Prepend('0');
 }
 
 // Octal and binary: the prefix takes one character; binary overflow carries no mark.
@@ -270,6 +265,22 @@ private:
     int size_ = 0;
 };
 
+// Adds one unit at the last digit; returns true when the carry ran out of the digits,
+// which then read 100...0.
+bool RoundUp(std::span<char> digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return false;
+        }
+        *it = '0';
+    }
+    if (!digits.empty())
+        digits[0] = '1';
+    return true;
+}
+
 // Exponent-text flags of a real: width 3, with or without "+".
 constexpr uint32_t kExponentFlags = 3;
 
@@ -305,17 +316,9 @@ WorkText FormatRealText(double value, uint32_t flags)
     std::copy_n(expansion.digits.begin(), kept, digits.begin());
     std::fill(digits.begin() + kept, digits.begin() + n, '0');
     // Round at the n-th digit, half away from zero, from digit n+1 of the 17 alone.
-    if (n < 17 && expansion.digits[std::size_t(n)] >= '5') {
-        int i = n - 1;
-        for (; i >= 0 && digits[std::size_t(i)] == '9'; --i)
-            digits[std::size_t(i)] = '0';
-        if (i >= 0) {
-            ++digits[std::size_t(i)];
-        } else {
-            digits[0] = '1';
-            ++exponent;
-        }
-    }
+    if (n < 17 && expansion.digits[std::size_t(n)] >= '5' &&
+        RoundUp(std::span(digits).first(std::size_t(n))))
+        ++exponent;
     const std::string_view d(digits.data(), std::size_t(n));
 
     if (value < 0 && !(flags & FMT_BARE))
@@ -448,17 +451,8 @@ RealDigits ExpandReal(double value)
     std::copy_n(head.begin(), 17, result.digits.begin());
     const char next = head[17];
     const bool odd = (head[16] - '0') % 2 == 1;
-    if (next > '5' || (next == '5' && (sticky || odd))) {
-        int i = 16;
-        for (; i >= 0 && result.digits[std::size_t(i)] == '9'; --i)
-            result.digits[std::size_t(i)] = '0';
-        if (i >= 0) {
-            ++result.digits[std::size_t(i)];
-        } else {
-            result.digits[0] = '1';
-            ++result.exponent;
-        }
-    }
+    if ((next > '5' || (next == '5' && (sticky || odd))) && RoundUp(result.digits))
+        ++result.exponent;
     return result;
 }
 

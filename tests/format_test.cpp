@@ -228,6 +228,26 @@ TEST(FormatIntTest, RadixField)
     });
 }
 
+TEST(FormatIntTest, FillReachesExactlyTheWidth)
+{
+    std::mt19937 random(3);
+    const uint32_t radixes[] = {0, FMT_HEX, FMT_OCT, FMT_BIN};
+    const uint32_t options[] = {0, FMT_BARE, FMT_PLUS, FMT_ALT, FMT_PLUS | FMT_ALT};
+    for (int i = 0; i < 3000; ++i) {
+        const auto value = int32_t(random());
+        const int32_t small = value >> int(random() % 32);
+        for (uint32_t radix : radixes)
+            for (uint32_t option : options)
+                for (uint32_t width = 1; width <= 40; width += 3) {
+                    const std::size_t w = std::min<std::size_t>(width, kFormatIntMax);
+                    const std::string plain = FormatInt(small, radix | option | width);
+                    const std::string filled = FormatInt(small, FMT_FILL | radix | option | width);
+                    EXPECT_LE(plain.size(), w) << small << " " << (radix | option | width);
+                    EXPECT_EQ(filled.size(), w) << small << " " << (radix | option | width);
+                }
+    }
+}
+
 struct RealCase {
     double value;
     uint32_t flags;
