@@ -38,7 +38,8 @@ char* FormatInt(std::span<char> dst, int32_t value, uint32_t flags);
 std::string FormatInt(int32_t value, uint32_t flags);
 
 // Writes value with N = flags & 0xFF digits (0 means 18, more than 48 counts as 48) as the
-// flags say and returns the position of the terminating zero, as FormatInt does.
+// flags say and returns the position of the terminating zero, as FormatInt does. Values
+// that are not finite are written "inf", "-inf" or "nan", cut to N.
 char* FormatReal(std::span<char> dst, double value, uint32_t flags);
 std::string FormatReal(double value, uint32_t flags);
 
@@ -47,7 +48,7 @@ std::string FormatReal(double value, uint32_t flags);
 struct RealDigits {
     std::array<char, 17> digits{};   // '0'..'9'
     int exponent = 0;
-    bool negative = false;
+    bool negative = false;           // the sign bit, so also set for -0.0
 };
 RealDigits ExpandReal(double value);
 

@@ -594,6 +594,21 @@ TEST(FitToTotalTest, LargeRemaindersDoNotHang)
     EXPECT_EQ(FitToTotal(many, 2000000000, 2000000000, 1), 2000000000);
 }
 
+struct Entry {
+    uint32_t color;
+    int32_t weight;
+};
+
+TEST(FitToTotalTest, OneFieldOfEachRecord)
+{
+    std::array<Entry, 3> entries = {{{0x111111, 1}, {0x222222, 1}, {0x333333, 2}}};
+    EXPECT_EQ(FitToTotal(std::span(entries), &Entry::weight, 8, 6, 1), 8);
+    EXPECT_EQ(entries[0].weight, 2);
+    EXPECT_EQ(entries[1].weight, 2);
+    EXPECT_EQ(entries[2].weight, 4);
+    EXPECT_EQ(entries[2].color, 0x333333u);
+}
+
 // The whole fit with its unit steps taken one at a time, to check the grouped steps against.
 int64_t ReferenceFit(std::vector<int32_t>& w, int32_t target, int32_t maxValue, int32_t minValue)
 {
