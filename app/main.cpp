@@ -1,7 +1,6 @@
-#include <cstdio>
+#include "shell/zel_app.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "zel: the window is not built yet; see README.md\n");
-    return 1;
+    return zel::RunZelWindow(argc, argv);
 }

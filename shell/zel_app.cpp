@@ -1,0 +1,136 @@
+#include "shell/zel_app.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "document/app_pictures.h"
+#include "document/global_flags.h"
+#include "engine/fractal_method.h"
+#include "platform/app_tick.h"
+#include "platform/qt_settings_store.h"
+#include "shell/app_state.h"
+#include "shell/frame_document.h"
+#include "shell/main_frame.h"
+
+namespace zel {
+
+namespace {
+
+// A spare colour stored as a real: a colour word, or 0 for anything that is not one.
+uint32_t SpareColourFromReal(double value)
+{
+    if (!(value >= 0.0 && value < 4294967296.0)) return 0;
+    const uint32_t word = uint32_t(value);
+    return word & 0xFF000000u ? 0 : word;
+}
+
+}  // namespace
+
+CZelApp::CZelApp(SettingsStore& store, QObject* parent)
+    : QObject(parent), store_(store), tick_(std::make_unique<AppTick>())
+{
+}
+
+CZelApp::~CZelApp()
+{
+    tick_->Stop();
+    frame_.reset();
+}
+
+void CZelApp::ReadSettings()
+{
+    AppState& app = App();
+    app.Reset();
+    tick_->Hooks().ClearAll();
+
+    uint32_t flags = app.globalFlags.load();
+    const std::string message = ReadStoredSettings(store_, flags, app.announceChoice, app.stored);
+    if (!message.empty()) app.messageText.Add(message, true);
+
+    QSize screen = screenSize;
+    if (screen.isEmpty() && QGuiApplication::primaryScreen())
+        screen = QGuiApplication::primaryScreen()->size();
+    app.window = ChooseWindowRect(app.stored.windowPositionRead ? &app.stored.windowPosition : nullptr,
+                                  screen.width(), screen.height());
+    app.scratch.clear();
+
+    flags = ApplyFlatBarsRule(flags, app.controlsVersion);
+    app.globalFlags = flags;
+
+    settingsResult_ = 0;
+    if (flags & GF_SETUP_FILE) {
+        const std::string stored = app.stored.zelIni.empty() ? DefaultSettingsPath() : app.stored.zelIni;
+        const std::optional<std::string> path = ExpandPath(stored);
+        if (path) {
+            app.settingsPath = *path;
+            settingsResult_ = PrepareSettingsFile(*path, app.scratch);
+        } else {
+            app.scratch = "Can't create " + stored;
+        }
+    }
+}
+
+void CZelApp::UseSettingsFile()
+{
+    AppState& app = App();
+    if (!(Flags() & GF_SETUP_FILE)) return;
+    if (settingsResult_ == 0) {
+        if (!app.scratch.empty()) frame_->AddMessage(app.scratch.c_str(), true);
+        return;
+    }
+    SetFlags(settingsResult_);
+    if ((Flags() & GF_READ_SETTINGS) && frame_->Document()) {
+        std::string error;
+        if (!frame_->Document()->ReadFile(app.settingsPath, error)) frame_->AddMessage(error.c_str(), true);
+        ClearFlags(GF_READ_SETTINGS | GF_PALETTES_ONLY | GF_MERGE);
+        frame_->UpdateUrgent();
+    }
+    if (Flags() & GF_SETTINGS_READ) {
+        AppPictureTable& pictures = AppPictures();
+        if (app.announceChoice == kAnnounceThis) pictures[AP_ANNOUNCE].CopyFrom(pictures[AP_STORED_ANNOUNCE]);
+        const Picture& set1 = pictures[AP_SET1];
+        const double reals[kSpareColours] = {set1.xmax, set1.xmin, set1.ymax, set1.ymin};
+        for (int k = 0; k < kSpareColours; ++k) frame_->SpareColours()[k].color = SpareColourFromReal(reals[k]);
+    }
+}
+
+bool CZelApp::InitInstance(const QStringList& files)
+{
+    ReadSettings();
+    RegisterMethods(Methods());
+
+    frame_ = std::make_unique<CMainFrame>(*tick_, &store_);
+    if (Flags() & GF_REGISTERED) {
+        QStringList recent;
+        for (const std::string& file : App().stored.recentFiles) recent << QString::fromStdString(file);
+        frame_->SetRecentFiles(recent);
+    }
+    if (!files.isEmpty()) frame_->OpenDocumentFile(files.first());
+
+    frame_->show();
+    UseSettingsFile();
+    frame_->RefreshInterface();
+    tick_->Start();
+
+    // The first time the event loop is idle, the view learns that start-up is over.
+    QTimer::singleShot(0, this, [this] {
+        if (firstIdleSent_ || !frame_) return;
+        firstIdleSent_ = true;
+        frame_->UserMessage(-1);
+    });
+    return true;
+}
+
+int RunZelWindow(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QtSettingsStore store;
+    CZelApp app(store);
+    if (!app.InitInstance(application.arguments().mid(1))) return 1;
+    return application.exec();
+}
+
+}  // namespace zel

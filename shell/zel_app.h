@@ -1,0 +1,52 @@
+#pragma once
+// The application object: reads the stored settings, prepares the settings file, makes the main
+// window, opens a file named on the command line, and runs the 125 ms tick.
+
+#include <memory>
+
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+namespace zel {
+
+class AppTick;
+class CMainFrame;
+class FrameDocument;
+class FrameView;
+class SettingsStore;
+
+class CZelApp : public QObject {
+    Q_OBJECT
+public:
+    explicit CZelApp(SettingsStore& store, QObject* parent = nullptr);
+    ~CZelApp() override;
+
+    // Start-up up to the shown main window; `files` are the command line's arguments.
+    // Returns false when the main window cannot be made.
+    bool InitInstance(const QStringList& files);
+
+    // The stored settings turned into the application's state (before any window exists).
+    void ReadSettings();
+    // The settings file's part after the main window is shown.
+    void UseSettingsFile();
+
+    CMainFrame* Frame() const { return frame_.get(); }
+    AppTick& Tick() const { return *tick_; }
+
+    // The screen the main window is placed on; empty means the primary screen.
+    QSize screenSize;
+
+private:
+    SettingsStore& store_;
+    std::unique_ptr<AppTick> tick_;
+    std::unique_ptr<FrameDocument> document_;
+    std::unique_ptr<CMainFrame> frame_;
+    uint32_t settingsResult_ = 0;
+    bool firstIdleSent_ = false;
+};
+
+// The window program: a QApplication, the user's settings store and the application object.
+int RunZelWindow(int argc, char** argv);
+
+}  // namespace zel
