@@ -4,11 +4,11 @@
 
 namespace zel {
 
-AppState::AppState() : globalFlags(GF_INITIAL) {}
+AppState::AppState() = default;
 
 void AppState::Reset()
 {
-    globalFlags = GF_INITIAL;
+    GlobalFlags = GF_INITIAL;
     announceChoice = 0;
     messageText.Clear();
     stored = StoredSettings{};

@@ -1,19 +1,18 @@
 #pragma once
-// The application-wide state that outlives any window: the flag word, the announce choice, the
-// message list, the settings paths and the rectangle the main window was created with.
+// The application-wide state that outlives any window (besides GlobalFlags): the announce
+// choice, the message list, the settings paths and the rectangle the main window was created with.
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "document/global_flags.h"
 #include "shell/message_list.h"
 #include "shell/startup_rules.h"
 
 namespace zel {
 
 struct AppState {
-    // Written on the window thread only; the render worker reads it.
-    std::atomic<uint32_t> globalFlags;
     int32_t announceChoice = 0;
     MessageList messageText;
     StoredSettings stored;      // zelIni is the settings path before expansion
@@ -29,18 +28,18 @@ struct AppState {
 
 AppState& App();
 
-// The word of flags as one value, for the window thread's read-modify-write.
+// GlobalFlags, read and changed bit by bit on the window thread.
 inline uint32_t Flags()
 {
-    return App().globalFlags.load();
+    return GlobalFlags.load();
 }
 inline void SetFlags(uint32_t bits)
 {
-    App().globalFlags.fetch_or(bits);
+    GlobalFlags.fetch_or(bits);
 }
 inline void ClearFlags(uint32_t bits)
 {
-    App().globalFlags.fetch_and(~bits);
+    GlobalFlags.fetch_and(~bits);
 }
 
 }  // namespace zel

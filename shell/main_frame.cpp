@@ -145,10 +145,13 @@ void CMainFrame::CreateBars()
             toolBar_->addSeparator();
             continue;
         }
+        QAction* action = commands_->MakeAction(button.id, Latin(MenuText(button.id)));
+        action->setIcon(ToolIcon(style(), button.id));
+        action->setIconVisibleInMenu(false);
+        action->setToolTip(Latin(button.tip));
         auto* tool = new QToolButton(toolBar_);
-        tool->setDefaultAction(commands_->MakeAction(button.id, Latin(MenuText(button.id))));
-        tool->setIcon(ToolIcon(style(), button.id));
-        tool->setToolTip(Latin(button.tip));
+        tool->setDefaultAction(action);
+        tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
         tool->setAutoRaise(flat);
         tool->setProperty("helpIndex", button.helpIndex);
         tool->installEventFilter(this);

@@ -46,7 +46,7 @@ void CZelApp::ReadSettings()
     app.Reset();
     tick_->Hooks().ClearAll();
 
-    uint32_t flags = app.globalFlags.load();
+    uint32_t flags = Flags();
     const std::string message = ReadStoredSettings(store_, flags, app.announceChoice, app.stored);
     if (!message.empty()) app.messageText.Add(message, true);
 
@@ -58,7 +58,7 @@ void CZelApp::ReadSettings()
     app.scratch.clear();
 
     flags = ApplyFlatBarsRule(flags, app.controlsVersion);
-    app.globalFlags = flags;
+    GlobalFlags = flags;
 
     settingsResult_ = 0;
     if (flags & GF_SETUP_FILE) {
