@@ -96,6 +96,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
         resize(rect.right - rect.left, rect.bottom - rect.top);
     }
     SetFrameBits(FRAME_CREATED, true);
+    setAcceptDrops(true);
 
     commands_->BuildMenuBar(menuBar(), kMainMenu, kMainMenuSize);
     commands_->AddAccelerators(kAccelerators, kAcceleratorCount);
@@ -793,13 +794,17 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    OpenDroppedFiles(event->mimeData()->urls());
+    event->acceptProposedAction();
+}
+
+void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
+{
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) continue;
         if (Flags() & GF_SETTINGS_READ) SetFlags(GF_MERGE);
         OpenDocumentFile(url.toLocalFile());
     }
-    event->acceptProposedAction();
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

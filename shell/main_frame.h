@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
+class QUrl;
 
 namespace zel {
 
@@ -92,6 +93,8 @@ public:
     bool OpenDocumentFile(const QString& path);
     bool SaveDocumentFile(const QString& path);
     bool SaveModified();
+    // Files dropped on the window: appended to the collection once the settings file was read.
+    void OpenDroppedFiles(const QList<QUrl>& urls);
     const QString& DocumentPath() const { return documentPath_; }
     const QStringList& RecentFiles() const { return recentFiles_; }
     void SetRecentFiles(const QStringList& files);

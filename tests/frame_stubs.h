@@ -1,0 +1,89 @@
+#pragma once
+// Stand-ins for the picture view and the document, so the frame's rules can be driven directly.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "document/global_flags.h"
+#include "document/picture.h"
+#include "shell/frame_document.h"
+#include "shell/frame_view.h"
+
+namespace zel {
+
+class StubView : public QWidget, public FrameView {
+public:
+    QWidget* Widget() override { return this; }
+    uint32_t ViewCommand(int32_t code) override
+    {
+        commands.push_back(code);
+        return flags;
+    }
+    uint32_t ViewFlags() const override { return flags; }
+    bool OnCommand(uint32_t id) override
+    {
+        ids.push_back(id);
+        return true;
+    }
+    void UserMessage(int64_t code) override { messages.push_back(code); }
+    void SystemNotice(int32_t code) override { notices.push_back(code); }
+    void UpdateCursor(bool busy) override { lastBusy = busy; }
+
+    uint32_t flags = 0;
+    std::vector<int32_t> commands;
+    std::vector<uint32_t> ids;
+    std::vector<int64_t> messages;
+    std::vector<int32_t> notices;
+    bool lastBusy = false;
+};
+
+class StubDocument : public FrameDocument {
+public:
+    uint32_t Status(int32_t) override { return status; }
+    int32_t PictureCount() override { return count; }
+    const Picture* Current(int32_t& index) override
+    {
+        index = current;
+        return current >= 0 ? &picture : nullptr;
+    }
+    void NewDocument() override
+    {
+        ++news;
+        modified = false;
+    }
+    bool Modified() override { return modified; }
+    void SetChanged(int32_t on) override { modified = on != 0; }
+    bool ReadFile(const std::string& path, std::string& error) override
+    {
+        reads.push_back(path);
+        flagsAtRead.push_back(GlobalFlags.load());
+        if (onRead) onRead();
+        if (!readOk) error = "Can't open " + path;
+        return readOk;
+    }
+    bool WriteFile(const std::string& path, std::string& error) override
+    {
+        writes.push_back(path);
+        flagsAtWrite.push_back(GlobalFlags.load());
+        if (!writeOk) error = "Can't create " + path;
+        else modified = false;
+        return writeOk;
+    }
+
+    uint32_t status = 0x80000 | 0x40000;
+    int32_t count = 0;
+    int32_t current = -1;
+    Picture picture;
+    bool modified = false;
+    bool readOk = true;
+    bool writeOk = true;
+    int news = 0;
+    std::function<void()> onRead;
+    std::vector<std::string> reads, writes;
+    std::vector<uint32_t> flagsAtRead, flagsAtWrite;
+};
+
+}  // namespace zel

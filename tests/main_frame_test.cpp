@@ -1,0 +1,452 @@
+#include "shell/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+#include <QUrl>
+
+#include "document/app_pictures.h"
+#include "frame_stubs.h"
+#include "platform/app_tick.h"
+#include "platform/settings_store.h"
+#include "shell/app_state.h"
+#include "shell/commands.h"
+
+namespace zel {
+namespace {
+
+struct Report {
+    QString title, text;
+    bool warning;
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App().Reset();
+        frame = std::make_unique<CMainFrame>(tick, &store);
+        view = new StubView;
+        frame->SetDocument(&doc);
+        frame->SetView(view);
+        frame->prompts.showReport = [this](const QString& title, const QString& text, bool warning) {
+            reports.push_back({title, text, warning});
+        };
+        frame->prompts.showError = [this](const QString& text) { errors.push_back(text); };
+        frame->prompts.chooseFile = [this](bool, const QString&) { return chosenFile; };
+        frame->prompts.askSave = [this](const QString&) {
+            ++saveQuestions;
+            return saveAnswer;
+        };
+    }
+    void TearDown() override { App().Reset(); }
+
+    bool UrgentOnMenuBar() const
+    {
+        for (QAction* action : frame->menuBar()->actions())
+            if (action->text() == "Urgent" && action->isVisible()) return true;
+        return false;
+    }
+    bool Enabled(uint32_t id) const { return frame->StateOf(id).enabled; }
+
+    AppTick tick;
+    MemorySettingsStore store;
+    StubDocument doc;
+    StubView* view = nullptr;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<Report> reports;
+    std::vector<QString> errors;
+    QString chosenFile;
+    int saveAnswer = 0;
+    int saveQuestions = 0;
+};
+
+TEST_F(MainFrameTest, UrgentComesWithTheFirstMessageAndGoesWithTheReport)
+{
+    EXPECT_FALSE(UrgentOnMenuBar());
+    frame->AddMessage("Can't create /nowhere", true);
+    frame->AddMessage("Invalid document format /x.zel", true);
+    EXPECT_TRUE(UrgentOnMenuBar());
+    EXPECT_TRUE(frame->frameFlags.load() & FRAME_URGENT);
+    EXPECT_EQ(App().messageText.Text(), "Can't create /nowhere\nInvalid document format /x.zel");
+
+    EXPECT_TRUE(frame->ExecuteCommand(ID_URGENT));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].title, "Urgent - Zel");
+    EXPECT_TRUE(reports[0].warning);
+    EXPECT_TRUE(reports[0].text.contains("-------- Message"));
+    EXPECT_TRUE(reports[0].text.contains("Can't create /nowhere\nInvalid document format /x.zel"));
+    EXPECT_FALSE(UrgentOnMenuBar());
+    EXPECT_FALSE(frame->frameFlags.load() & FRAME_URGENT);
+    EXPECT_TRUE(App().messageText.Empty());
+    EXPECT_FALSE(frame->ExecuteCommand(ID_URGENT) && reports.size() > 1 && reports[1].warning);
+}
+
+TEST_F(MainFrameTest, InfoWithoutMessagesIsAPlainReport)
+{
+    frame->AddMessage("x", true);
+    frame->AddMessage(nullptr, true);
+    EXPECT_FALSE(UrgentOnMenuBar());
+    SetFlags(GF_INFO_MENU);
+    frame->RefreshInterface();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_INFO));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].title, "Zel");
+    EXPECT_FALSE(reports[0].warning);
+    EXPECT_TRUE(reports[0].text.startsWith("Xmax:   "));
+    EXPECT_TRUE(reports[0].text.contains("Iterations min  00000000"));
+}
+
+TEST_F(MainFrameTest, InfoAndCurObjectArePresentOnlyWithTheirFlags)
+{
+    frame->RefreshInterface();
+    EXPECT_FALSE(frame->StateOf(ID_INFO).visible);
+    EXPECT_FALSE(frame->StateOf(ID_CUR_OBJECT).visible);
+    SetFlags(GF_INFO_MENU | GF_CUR_OBJECT);
+    EXPECT_TRUE(frame->StateOf(ID_INFO).visible);
+    EXPECT_TRUE(frame->StateOf(ID_CUR_OBJECT).visible);
+    doc.current = 2;
+    ASSERT_TRUE(frame->ExecuteCommand(ID_CUR_OBJECT));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].title, "Zel current object info");
+    EXPECT_TRUE(reports[0].text.startsWith("3 - object selected ident: $Zel"));
+}
+
+TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
+{
+    struct Case {
+        uint32_t status;
+        int32_t count;
+        bool open, save, saveAs;
+    } cases[] = {
+        {0, 0, true, false, false},
+        {DOC_CHANGED_BIT, 0, true, false, true},
+        {0, 3, true, false, true},
+        {DOC_CHANGED_BIT, 3, false, true, true},
+    };
+    for (const Case& c : cases) {
+        view->flags = c.status;
+        doc.count = c.count;
+        EXPECT_EQ(Enabled(ID_FILE_OPEN), c.open) << c.status << " " << c.count;
+        EXPECT_EQ(Enabled(ID_FILE_SAVE), c.save) << c.status << " " << c.count;
+        EXPECT_EQ(Enabled(ID_FILE_SAVE_AS), c.saveAs) << c.status << " " << c.count;
+        EXPECT_TRUE(Enabled(ID_FILE_NEW));
+        EXPECT_FALSE(Enabled(ID_GALLERY));
+    }
+}
+
+TEST_F(MainFrameTest, NavigationFollowsTheViewFlags)
+{
+    struct Case {
+        uint32_t flags;
+        bool back, forward, del, erase, undelete;
+    } cases[] = {
+        {0x80000 | 0x40000, false, false, false, false, false},
+        {0x300000 | 0x40000, true, false, true, true, false},
+        {0x300000 | 0x80000, false, true, true, true, false},
+        {0x100000 | 0x400000, true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        view->flags = c.flags;
+        EXPECT_EQ(Enabled(ID_BACK), c.back) << std::hex << c.flags;
+        EXPECT_EQ(Enabled(ID_FORWARD), c.forward) << std::hex << c.flags;
+        EXPECT_EQ(Enabled(ID_DELETE), c.del) << std::hex << c.flags;
+        EXPECT_EQ(Enabled(ID_ERASE), c.erase) << std::hex << c.flags;
+        EXPECT_EQ(Enabled(ID_UNDELETE), c.undelete) << std::hex << c.flags;
+    }
+    view->flags = 0x300000;
+    ASSERT_TRUE(frame->ExecuteCommand(ID_BACK));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_ERASE));
+    EXPECT_EQ(view->commands, (std::vector<int32_t>{0x80000, 0x200000}));
+    view->flags = 0x80000;
+    EXPECT_FALSE(frame->ExecuteCommand(ID_BACK));
+    EXPECT_EQ(view->commands.size(), 2u);
+}
+
+TEST_F(MainFrameTest, SelectNeedsASelectablePictureAndAStartOrSelection)
+{
+    struct Case {
+        uint32_t flags;
+        uint32_t global;
+        bool select;
+    } cases[] = {
+        {0x4000000, 0, true},
+        {0x4000000 | 0x80000, 0, false},
+        {0x4000000 | 0x80000 | 0x1000000, 0, true},
+        {0x4000000 | 0x80000, GF_MISC2, true},
+        {0x4000000 | 0x4, 0, false},
+        {0x1000000, GF_MISC2, false},
+    };
+    for (const Case& c : cases) {
+        ClearFlags(GF_MISC2);
+        SetFlags(c.global);
+        view->flags = c.flags;
+        EXPECT_EQ(Enabled(ID_SELECT), c.select) << std::hex << c.flags;
+    }
+}
+
+TEST_F(MainFrameTest, ChangePaletteIsGrayedAtTheStart)
+{
+    view->flags = 0x80000;
+    frame->RefreshInterface();
+    EXPECT_FALSE(frame->Commands().Action(ID_CHANGE_PALETTE)->isEnabled());
+    EXPECT_FALSE(Enabled(ID_SET1));
+    view->flags = 0x300000;
+    frame->RefreshInterface();
+    EXPECT_TRUE(frame->Commands().Action(ID_CHANGE_PALETTE)->isEnabled());
+    ASSERT_TRUE(frame->ExecuteCommand(ID_SET2));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_EDIT_COPY));
+    EXPECT_EQ(view->ids, (std::vector<uint32_t>{ID_SET2, ID_EDIT_COPY}));
+}
+
+TEST_F(MainFrameTest, TryBecomesStopWhileBusy)
+{
+    view->flags = 0;
+    EXPECT_FALSE(Enabled(ID_TRY));
+    view->flags = 0x1000000;
+    EXPECT_TRUE(Enabled(ID_TRY));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TRY));
+    EXPECT_EQ(view->commands.back(), 0x1000000);
+
+    view->flags = 0;
+    frame->frameFlags.fetch_or(FRAME_BUSY);
+    EXPECT_TRUE(Enabled(ID_TRY));
+    EXPECT_TRUE(frame->frameFlags.load() & FRAME_TRY_STOP);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_TRY));
+    EXPECT_EQ(view->commands.back(), int32_t(0x80000000u));
+    frame->frameFlags.fetch_and(~FRAME_BUSY);
+    frame->RefreshInterface();
+    EXPECT_FALSE(frame->frameFlags.load() & FRAME_TRY_STOP);
+}
+
+TEST_F(MainFrameTest, CommandsOfLaterDialogsAreDisabled)
+{
+    for (uint32_t id : {ID_CREATE_BITMAP, ID_PREVIEW_BITMAP, ID_OPTIONS, ID_PALETTE, ID_DOCUMENT,
+                        ID_PARAMS, ID_APP_ABOUT, ID_GALLERY, ID_EDIT_PASTE, ID_EDIT_UNDO})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(ID_REFRESH));
+    EXPECT_TRUE(Enabled(ID_LOAD_PALETTE));
+}
+
+TEST_F(MainFrameTest, FastEditOnlySwitchesOn)
+{
+    EXPECT_TRUE(Enabled(ID_FAST_EDIT));
+    EXPECT_FALSE(frame->StateOf(ID_FAST_EDIT).checked);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FAST_EDIT));
+    EXPECT_TRUE(Flags() & GF_FAST_EDIT);
+    EXPECT_EQ(view->ids, (std::vector<uint32_t>{ID_FAST_EDIT}));
+    EXPECT_FALSE(Enabled(ID_FAST_EDIT));
+    EXPECT_TRUE(frame->StateOf(ID_FAST_EDIT).checked);
+}
+
+TEST_F(MainFrameTest, HelpTextReturnsToReadyAfterTenSeconds)
+{
+    EXPECT_EQ(frame->PaneText(0), "Ready");
+    frame->ShowHelp(64);
+    EXPECT_EQ(frame->PaneText(0), "Open an existing document");
+    for (int k = 0; k < 79; ++k) tick.RunOnce();
+    EXPECT_EQ(frame->PaneText(0), "Open an existing document");
+    tick.RunOnce();
+    EXPECT_EQ(frame->PaneText(0), "Ready");
+    frame->ShowHelp(70);
+    frame->ShowHelp(0);
+    EXPECT_EQ(frame->PaneText(0), "");
+    for (int k = 0; k < 4; ++k) tick.RunOnce();
+    EXPECT_EQ(frame->PaneText(0), "Ready");
+}
+
+TEST_F(MainFrameTest, StatusPanesShowPictureNumberAndWork)
+{
+    EXPECT_EQ(frame->PaneText(1), "");
+    doc.current = 4;
+    frame->frameFlags.fetch_or(FRAME_BUSY);
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(1), "Pic 5");
+    EXPECT_EQ(frame->PaneText(2), "WAIT");
+    EXPECT_TRUE(view->lastBusy);
+    doc.current = 99999;
+    frame->frameFlags.fetch_and(~FRAME_BUSY);
+    for (int k = 0; k < 3; ++k) {
+        frame->UpdateStatusPanes();
+        EXPECT_EQ(frame->PaneText(2), "DONE") << k;
+    }
+    EXPECT_EQ(frame->PaneText(1), "Pic ~000");
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(2), "");
+    EXPECT_FALSE(frame->frameFlags.load() & FRAME_DONE);
+    EXPECT_FALSE(view->lastBusy);
+}
+
+TEST_F(MainFrameTest, ReadOutShowsTheBarText)
+{
+    frame->SetBarText("X: -.5");
+    EXPECT_EQ(frame->BarText(), "X: -.5");
+}
+
+TEST_F(MainFrameTest, UserMessagesReachTheViewExceptFifteen)
+{
+    frame->UserMessage(-1);
+    frame->UserMessage(15);
+    frame->UserMessage(1);
+    EXPECT_EQ(view->messages, (std::vector<int64_t>{-1, 1}));
+}
+
+TEST_F(MainFrameTest, MinimisingStopsTheRenderAndWantsTheTray)
+{
+    frame->show();
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_GE(view->notices.size(), 2u);
+    EXPECT_EQ(view->notices[0], 16);
+    EXPECT_EQ(view->notices[1], 512);
+    EXPECT_TRUE(frame->trayWanted.load());
+    frame->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->trayWanted.load());
+}
+
+TEST_F(MainFrameTest, NewAsksToSaveAModifiedDocument)
+{
+    doc.modified = true;
+    saveAnswer = -1;
+    EXPECT_FALSE(frame->NewDocument());
+    EXPECT_EQ(doc.news, 0);
+    saveAnswer = 0;
+    EXPECT_TRUE(frame->NewDocument());
+    EXPECT_EQ(doc.news, 1);
+    EXPECT_EQ(saveQuestions, 2);
+    EXPECT_EQ(view->commands.back(), 2);
+
+    doc.modified = true;
+    SetFlags(GF_NO_MODIFIED);
+    EXPECT_TRUE(frame->NewDocument());
+    EXPECT_EQ(saveQuestions, 2);
+}
+
+TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndRemembersTheFile)
+{
+    doc.count = 2;
+    view->flags = DOC_CHANGED_BIT;
+    chosenFile = "/tmp/zel_frame_test_doc";
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE_AS));
+    ASSERT_EQ(doc.writes.size(), 1u);
+    EXPECT_EQ(doc.writes[0], "/tmp/zel_frame_test_doc.zel");
+    EXPECT_FALSE(doc.flagsAtWrite[0] & GF_SAVE_SETTINGS);
+    EXPECT_EQ(frame->DocumentPath(), "/tmp/zel_frame_test_doc.zel");
+    EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/zel_frame_test_doc.zel"});
+    EXPECT_EQ(frame->windowTitle(), "zel_frame_test_doc.zel - Zelvista");
+}
+
+TEST_F(MainFrameTest, FailedSaveKeepsTheNameAndSaysSo)
+{
+    doc.writeOk = false;
+    EXPECT_FALSE(frame->SaveDocumentFile("/tmp/zel_frame_test_fail.zel"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Can't create /tmp/zel_frame_test_fail.zel");
+    EXPECT_EQ(frame->DocumentPath(), "");
+    EXPECT_TRUE(frame->RecentFiles().isEmpty());
+}
+
+TEST_F(MainFrameTest, RecentFilesKeepTheLastFourNewestFirst)
+{
+    for (const char* name : {"/tmp/a.zel", "/tmp/b.zel", "/tmp/c.zel", "/tmp/d.zel", "/tmp/e.zel", "/tmp/c.zel"})
+        ASSERT_TRUE(frame->OpenDocumentFile(name));
+    EXPECT_EQ(frame->RecentFiles(),
+              (QStringList{"/tmp/c.zel", "/tmp/e.zel", "/tmp/d.zel", "/tmp/b.zel"}));
+    EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST)->text(), "&1 c.zel");
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FIRST + 2));
+    EXPECT_EQ(doc.reads.back(), "/tmp/d.zel");
+    EXPECT_TRUE(store.recent.empty()); // not registered: the list is not stored
+}
+
+TEST_F(MainFrameTest, RegisteredRecentFilesAreStored)
+{
+    SetFlags(GF_REGISTERED);
+    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    EXPECT_EQ(store.recent, (std::vector<std::string>{"/tmp/a.zel"}));
+}
+
+TEST_F(MainFrameTest, UnreadableFileIsReportedAndLeavesTheDocumentUntitled)
+{
+    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    doc.readOk = false;
+    EXPECT_FALSE(frame->OpenDocumentFile("/tmp/missing.zel"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Can't open /tmp/missing.zel");
+    EXPECT_EQ(frame->DocumentPath(), "");
+    EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/a.zel"});
+}
+
+TEST_F(MainFrameTest, LoadPaletteReadsPalettesOnlyAndKeepsTheName)
+{
+    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    chosenFile = "/tmp/p.zel";
+    ASSERT_TRUE(frame->ExecuteCommand(ID_LOAD_PALETTE));
+    EXPECT_TRUE(doc.flagsAtRead.back() & GF_PALETTES_ONLY);
+    EXPECT_FALSE(Flags() & GF_PALETTES_ONLY);
+    EXPECT_EQ(frame->DocumentPath(), "/tmp/a.zel");
+}
+
+TEST_F(MainFrameTest, ModesOfAFailedReadDoNotLinger)
+{
+    doc.readOk = false;
+    SetFlags(GF_MERGE);
+    frame->OpenDocumentFile("/tmp/nothing.zel");
+    EXPECT_FALSE(Flags() & (GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS));
+}
+
+TEST_F(MainFrameTest, DroppedFilesMergeOnceTheSettingsFileWasRead)
+{
+    auto drop = [&](const char* path) { frame->OpenDroppedFiles({QUrl::fromLocalFile(path)}); };
+    drop("/tmp/one.zel");
+    ASSERT_EQ(doc.flagsAtRead.size(), 1u);
+    EXPECT_FALSE(doc.flagsAtRead[0] & GF_MERGE);
+    SetFlags(GF_SETTINGS_READ);
+    drop("/tmp/two.zel");
+    ASSERT_EQ(doc.flagsAtRead.size(), 2u);
+    EXPECT_TRUE(doc.flagsAtRead[1] & GF_MERGE);
+    EXPECT_FALSE(Flags() & GF_MERGE);
+    EXPECT_EQ(frame->DocumentPath(), "/tmp/one.zel");
+}
+
+TEST_F(MainFrameTest, ClosingWritesTheSettingsFileWithTheSpareColours)
+{
+    qputenv("ZEL_TEST_SETTINGS", "/tmp/zel_frame_settings");
+    App().stored.zelIni = "${ZEL_TEST_SETTINGS}/ZelIni.Zel";
+    App().announceChoice = 6;
+    AppPictures()[AP_STORED_ANNOUNCE].xmax = 0.25;
+    SetFlags(GF_SETTINGS_OK);
+    frame->SpareColours()[0].color = 0x00123456;
+    frame->SpareColours()[3].color = 0x00FFFFFF;
+    doc.modified = true;
+    SetFlags(GF_NO_MODIFIED);
+    EXPECT_TRUE(frame->close());
+    ASSERT_EQ(doc.writes.size(), 1u);
+    EXPECT_EQ(doc.writes[0], "/tmp/zel_frame_settings/ZelIni.Zel");
+    EXPECT_TRUE(doc.flagsAtWrite[0] & GF_SAVE_SETTINGS);
+    EXPECT_FALSE(Flags() & GF_SAVE_SETTINGS);
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(AppPictures()[AP_SET1].xmax, double(0x123456));
+    EXPECT_EQ(AppPictures()[AP_SET1].ymin, double(0xFFFFFF));
+    EXPECT_EQ(AppPictures()[AP_ANNOUNCE].xmax, 0.25);
+}
+
+TEST_F(MainFrameTest, ClosingCanBeCancelledAtTheSavePrompt)
+{
+    doc.modified = true;
+    saveAnswer = -1;
+    SetFlags(GF_SETTINGS_OK);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(doc.writes.empty());
+}
+
+TEST_F(MainFrameTest, ClosingWithoutTheSettingsFileWritesNothing)
+{
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(doc.writes.empty());
+}
+
+}  // namespace
+}  // namespace zel
