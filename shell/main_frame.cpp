@@ -469,14 +469,12 @@ void CMainFrame::UserMessage(int64_t code)
     if (code != kUserMessageIgnored && view_) view_->UserMessage(code);
 }
 
-void CMainFrame::ShowTrayStep(int step)
+void CMainFrame::ShowProgress(int fifths, bool)
 {
-    QMetaObject::invokeMethod(this, [this, step] { tray_->ShowStep(step); }, Qt::QueuedConnection);
-}
-
-void CMainFrame::RemoveTray()
-{
-    QMetaObject::invokeMethod(this, [this] { tray_->Remove(); }, Qt::QueuedConnection);
+    if (fifths < 0)
+        tray_->Remove();
+    else
+        tray_->ShowStep(fifths);
 }
 
 void CMainFrame::FillPictures()
@@ -773,7 +771,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     if (document_) document_->SetChanged(0);
     WriteSettingsFile();
-    RemoveTray();
+    tray_->Remove();
     event->accept();
 }
 

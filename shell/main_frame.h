@@ -80,9 +80,9 @@ public:
     void ShowHelp(int32_t index);
     // The application message: passed on to the view unless its code is 15.
     void UserMessage(int64_t code);
-    // The tray's progress step (5 .. 1 to go, 0 done); callable from the render worker.
-    void ShowTrayStep(int step);
-    void RemoveTray();
+    void ShowProgress(int fifths, bool busy) override;
+    bool TrayWanted() const override { return trayWanted.load(); }
+    const TrayIcon& Tray() const { return *tray_; }
 
     bool ExecuteCommand(uint32_t id) { return commands_->Execute(id); }
     CommandState StateOf(uint32_t id) const { return commands_->State(id); }
