@@ -579,21 +579,30 @@ bool CMainFrame::SaveModified()
     return !document_->Modified();
 }
 
+QString CMainFrame::ChooseFileToOpen()
+{
+    if (prompts.chooseFile) return prompts.chooseFile(false, QString());
+    return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                        Latin(kFileFilter) + Latin(";;All Files (*)"));
+}
+
+void CMainFrame::ShowError(const std::string& text)
+{
+    if (prompts.showError)
+        prompts.showError(QString::fromStdString(text));
+    else
+        QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(text));
+}
+
 void CMainFrame::OnOpen()
 {
-    const QString path = prompts.chooseFile
-                             ? prompts.chooseFile(false, QString())
-                             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                            Latin(kFileFilter) + Latin(";;All Files (*)"));
+    const QString path = ChooseFileToOpen();
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
 void CMainFrame::OnLoadPalette()
 {
-    const QString path = prompts.chooseFile
-                             ? prompts.chooseFile(false, QString())
-                             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                            Latin(kFileFilter) + Latin(";;All Files (*)"));
+    const QString path = ChooseFileToOpen();
     if (path.isEmpty()) return;
     SetFlags(GF_PALETTES_ONLY);
     OpenDocumentFile(path);
@@ -615,10 +624,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
     // A file that could not be opened never reaches the reader: its modes must not linger.
     ClearFlags(GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS);
     if (!ok) {
-        if (prompts.showError)
-            prompts.showError(QString::fromStdString(error));
-        else
-            QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(error));
+        ShowError(error);
         if (!modes) {
             // What was read belongs to no file now: saving must not overwrite the old one.
             documentPath_.clear();
@@ -670,10 +676,7 @@ bool CMainFrame::SaveDocumentFile(const QString& path)
     const QString full = QFileInfo(path).absoluteFilePath();
     ClearFlags(GF_SAVE_SETTINGS);
     if (!document_->WriteFile(full.toStdString(), error)) {
-        if (prompts.showError)
-            prompts.showError(QString::fromStdString(error));
-        else
-            QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(error));
+        ShowError(error);
         return false;
     }
     documentPath_ = full;
@@ -700,10 +703,7 @@ bool CMainFrame::WriteSettingsFile()
     const bool ok = path && document_->WriteFile(*path, error);
     ClearFlags(GF_SAVE_SETTINGS);
     if (!ok) {
-        if (prompts.showError)
-            prompts.showError(QString::fromStdString(error));
-        else
-            QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(error));
+        ShowError(error);
     }
     return ok;
 }

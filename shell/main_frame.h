@@ -137,6 +137,8 @@ private:
     void ShowReport(const QString& title, const QString& text, bool warning);
     void ShowInfoReport();
     void ShowCurObjectReport();
+    QString ChooseFileToOpen();
+    void ShowError(const std::string& text);
     void OnTick();
     void OnSave();
     void OnSaveAs();

@@ -38,9 +38,21 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ini);
     }
+    // The application started with the store file and a screen of this size.
+    CZelApp& Start(QSize screen = QSize(1024, 768))
+    {
+        app.reset();
+        store = std::make_unique<QtSettingsStore>(StoreFile());
+        app = std::make_unique<CZelApp>(*store);
+        app->screenSize = screen;
+        EXPECT_TRUE(app->InitInstance({}));
+        return *app;
+    }
     bool UrgentShown(CZelApp& app) const { return app.Frame()->frameFlags.load() & FRAME_URGENT; }
 
     QTemporaryDir dir;
+    std::unique_ptr<QtSettingsStore> store;
+    std::unique_ptr<CZelApp> app;
 };
 
 TEST_F(ZelAppTest, NothingStoredGivesTheDefaultWindowOnBothScreens)
@@ -50,10 +62,7 @@ TEST_F(ZelAppTest, NothingStoredGivesTheDefaultWindowOnBothScreens)
         WindowRect rect;
     } cases[] = {{{1024, 768}, {112, 34, 912, 734}}, {{640, 480}, {57, 10, 582, 470}}};
     for (const Case& c : cases) {
-        QtSettingsStore store(StoreFile());
-        CZelApp app(store);
-        app.screenSize = c.screen;
-        ASSERT_TRUE(app.InitInstance({}));
+        CZelApp& app = Start(c.screen);
         EXPECT_EQ(App().window.rect, c.rect);
         EXPECT_TRUE(App().window.rejected);
         EXPECT_EQ(app.Frame()->pos(), QPoint(c.rect.left, c.rect.top));
@@ -67,10 +76,7 @@ TEST_F(ZelAppTest, NothingStoredGivesTheDefaultWindowOnBothScreens)
 TEST_F(ZelAppTest, StoredValuesAreMaskedAndSmallRectanglesRejected)
 {
     WriteStore("[Settings]\nGlobalFlags=0x50007407\nWindowPosition=\"10,10,50,50\"\n");
-    QtSettingsStore store(StoreFile());
-    CZelApp app(store);
-    app.screenSize = QSize(1024, 768);
-    ASSERT_TRUE(app.InitInstance({}));
+    Start();
     // 0x50007407: announce 7 reads 0; GF_REGISTERED of the value itself is not taken.
     EXPECT_EQ(App().announceChoice, 0);
     EXPECT_EQ(Flags(), GF_RECORD_STATS | GF_REGISTERED | 0x7400u);
@@ -80,10 +86,7 @@ TEST_F(ZelAppTest, StoredValuesAreMaskedAndSmallRectanglesRejected)
 TEST_F(ZelAppTest, AStoredRectangleThatFitsIsUsed)
 {
     WriteStore("[Settings]\nGlobalFlags=134217732\nWindowPosition=100,50,700,600\n");
-    QtSettingsStore store(StoreFile());
-    CZelApp app(store);
-    app.screenSize = QSize(1024, 768);
-    ASSERT_TRUE(app.InitInstance({}));
+    CZelApp& app = Start();
     EXPECT_EQ(App().announceChoice, 4);
     EXPECT_TRUE(Flags() & GF_FLAT_BARS);
     EXPECT_EQ(App().window.rect, (WindowRect{100, 50, 700, 600}));
@@ -95,10 +98,7 @@ TEST_F(ZelAppTest, NonsenseInTheStoreFallsBackToTheDefaults)
 {
     WriteStore("[Settings]\nGlobalFlags=lots\nWindowPosition=left,top,right\nZelIni=@Invalid(\n"
                "BitmapFile=\n");
-    QtSettingsStore store(StoreFile());
-    CZelApp app(store);
-    app.screenSize = QSize(1024, 768);
-    ASSERT_TRUE(app.InitInstance({}));
+    CZelApp& app = Start();
     EXPECT_EQ(Flags(), GF_RECORD_STATS | GF_FLAT_BARS);
     EXPECT_EQ(App().announceChoice, 0);
     EXPECT_EQ(App().window.rect, (WindowRect{112, 34, 912, 734}));
@@ -112,10 +112,7 @@ TEST_F(ZelAppTest, ASettingsFileThatCannotBeCreatedIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
-    QtSettingsStore store(StoreFile());
-    CZelApp app(store);
-    app.screenSize = QSize(1024, 768);
-    ASSERT_TRUE(app.InitInstance({}));
+    CZelApp& app = Start();
     EXPECT_EQ(App().messageText.Text(), ("Can't create " + dir.filePath("data/Quillfen")).toStdString());
     EXPECT_TRUE(UrgentShown(app));
     EXPECT_TRUE(Flags() & GF_SETUP_FILE);
@@ -125,10 +122,7 @@ TEST_F(ZelAppTest, ASettingsFileThatCannotBeCreatedIsReported)
 TEST_F(ZelAppTest, AMissingSettingsFileIsCreatedButNotRead)
 {
     WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
-    QtSettingsStore store(StoreFile());
-    CZelApp app(store);
-    app.screenSize = QSize(1024, 768);
-    ASSERT_TRUE(app.InitInstance({}));
+    Start();
     EXPECT_TRUE(QFile::exists(dir.filePath("data/Quillfen/Zel/ZelIni.Zel")));
     EXPECT_TRUE(Flags() & GF_SETTINGS_OK);
     EXPECT_FALSE(Flags() & (GF_READ_SETTINGS | GF_SETTINGS_READ));
@@ -137,10 +131,7 @@ TEST_F(ZelAppTest, AMissingSettingsFileIsCreatedButNotRead)
 
 TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
 {
-    QtSettingsStore store(StoreFile());
-    CZelApp app(store);
-    app.screenSize = QSize(1024, 768);
-    ASSERT_TRUE(app.InitInstance({}));
+    CZelApp& app = Start();
     auto* view = new StubView;
     app.Frame()->SetView(view);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->messages.empty(); }, 5000));
