@@ -479,22 +479,27 @@ void CMainFrame::ShowProgress(int fifths, bool)
 
 void CMainFrame::FillPictures()
 {
-    AppPictureTable& pictures = AppPictures();
-    FillAppPictures(pictures);
+    FillAppPictures(AppPictures());
     activePicture_.Reset(&BuiltInTemplate(TemplateId::Design));
+    RebuildAnnounce();
+    spareColours_ = {};
+}
+
+void CMainFrame::RebuildAnnounce()
+{
+    AppPictureTable& pictures = AppPictures();
     const int32_t choice = App().announceChoice;
     if (choice == kAnnounceThis) {
         pictures[AP_ANNOUNCE].CopyFrom(pictures[AP_STORED_ANNOUNCE]);
     } else if (choice == kAnnounceDeskTop) {
         const QColor desk = QApplication::palette().color(QPalette::Window);
-        const DeskTopLists lists =
-            MakeDeskTopLists(uint32_t(desk.red()) | uint32_t(desk.green()) << 8 | uint32_t(desk.blue()) << 16);
+        const DeskTopLists lists = MakeDeskTopLists(uint32_t(desk.red()) | uint32_t(desk.green()) << 8 |
+                                                    uint32_t(desk.blue()) << 16);
         const PictureTemplate deskTop = DeskTopTemplate(lists);
         pictures[AP_ANNOUNCE].Reset(&deskTop);
-    } else if (choice > 0 && choice < kAnnounceDeskTop) {
+    } else if (choice >= 0 && choice < kAnnounceDeskTop) {
         pictures[AP_ANNOUNCE].Reset(&BuiltInTemplate(TemplateId(choice)));
     }
-    spareColours_ = {};
 }
 
 void CMainFrame::ShowReport(const QString& title, const QString& text, bool warning)
@@ -778,6 +783,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && App().announceChoice == kAnnounceDeskTop) {
+        RebuildAnnounce();
+        if (view_) view_->ViewCommand(VC_REDRAW);
+    }
     if (event->type() != QEvent::WindowStateChange) return;
     // Minimise, maximise and restore stop the render; the new size starts another.
     if (view_) view_->SystemNotice(NOTICE_STOP);

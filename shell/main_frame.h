@@ -103,6 +103,8 @@ public:
     bool WriteSettingsFile();
     // Fills the application pictures and the active palette as on creation.
     void FillPictures();
+    // AppPictures slot 0 for the announce choice.
+    void RebuildAnnounce();
 
     std::array<PaletteEntry, kSpareColours>& SpareColours() { return spareColours_; }
     QString PaneText(int pane) const;

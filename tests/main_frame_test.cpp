@@ -11,6 +11,7 @@
 #include "frame_stubs.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
+#include "platform/tray_icon.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
 
@@ -446,6 +447,32 @@ TEST_F(MainFrameTest, ClosingWithoutTheSettingsFileWritesNothing)
 {
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(doc.writes.empty());
+}
+
+TEST_F(MainFrameTest, AnnouncePictureFollowsTheChoice)
+{
+    App().announceChoice = 3;
+    frame->FillPictures();
+    Picture dark;
+    dark.Reset(&BuiltInTemplate(TemplateId::Dark));
+    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], dark);
+    Picture design;
+    design.Reset(&BuiltInTemplate(TemplateId::Design));
+    EXPECT_EQ(frame->ActivePicture(), design);
+
+    App().announceChoice = 6;
+    AppPictures()[AP_STORED_ANNOUNCE].ymin = -0.5;
+    frame->RebuildAnnounce();
+    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], AppPictures()[AP_STORED_ANNOUNCE]);
+}
+
+TEST_F(MainFrameTest, TrayIsSilentlyAbsentWithoutANotificationArea)
+{
+    frame->ShowProgress(5, true);
+    frame->ShowProgress(0, false);
+    EXPECT_FALSE(frame->Tray().Shown());
+    frame->ShowProgress(-1, false);
+    for (int step = 0; step < kTraySteps; ++step) EXPECT_FALSE(TrayIcon::StepIcon(step).isNull());
 }
 
 }  // namespace
