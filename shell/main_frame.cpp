@@ -629,7 +629,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
     // A file that could not be opened never reaches the reader: its modes must not linger.
     ClearFlags(GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS);
     if (!ok) {
-        ShowError(error);
+        if (!error.empty()) ShowError(error);
         if (!modes) {
             // What was read belongs to no file now: saving must not overwrite the old one.
             documentPath_.clear();

@@ -1,0 +1,66 @@
+#include "shell/doc_host.h"
+
+#include "document/zel_doc.h"
+
+namespace zel {
+
+DocHost::DocHost(CZelDoc& document, MessageTarget target)
+    : document_(document), target_(std::move(target))
+{
+    document_.SetMessageSink([this](const std::string& text) {
+        if (capture_) {
+            if (!capture_->empty()) *capture_ += '\n';
+            *capture_ += text;
+        } else if (target_) {
+            target_(text);
+        }
+    });
+}
+
+uint32_t DocHost::Status(int32_t span)
+{
+    return document_.Status(span);
+}
+
+int32_t DocHost::PictureCount()
+{
+    return document_.PictureCount();
+}
+
+const Picture* DocHost::Current(int32_t& index)
+{
+    return document_.CurrentPicture(&index);
+}
+
+void DocHost::NewDocument()
+{
+    document_.EraseAll();
+    document_.OnNewDocument();
+}
+
+bool DocHost::Modified()
+{
+    return document_.IsModified();
+}
+
+void DocHost::SetChanged(int32_t on)
+{
+    document_.SetChanged(on);
+}
+
+bool DocHost::ReadFile(const std::string& path, std::string& error)
+{
+    error.clear();
+    return (document_.Open(path) & (DOCIO_CANT_OPEN | DOCIO_TRUNCATED)) == 0;
+}
+
+bool DocHost::WriteFile(const std::string& path, std::string& error)
+{
+    error.clear();
+    capture_ = &error;
+    const uint32_t result = document_.Save(path);
+    capture_ = nullptr;
+    return (result & DOCIO_FAILED) == 0;
+}
+
+}  // namespace zel
