@@ -105,6 +105,38 @@ std::vector<double> RowCoordinates(const Picture& p, bool exportMode)
     return rows;
 }
 
+TEST(RowPipelineTest, OutputPixelComesFromTheValueThreeRowsAndColumnsIn)
+{
+    // Flat colours by value modulo 4; value row v, column i (from the left margin) holds v + i,
+    // so picture pixel (x, y) must show the colour of x + y + 6.
+    Picture p = PlainPicture();
+    p.flags = FL_NOI_PAL;
+    p.options[OO_ITERAT] = 1000;
+    p.options[OO_PALETT] = 4;
+    p.options[OO_COLORS] = 4;
+    const uint32_t colours[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
+    for (int i = 0; i < 4; ++i)
+        p.middle[i] = {colours[i], 1};
+    PipelineHooks hooks;
+    hooks.fetchValues = [](ComputeContext& c, int32_t v, int32_t* values) {
+        for (int32_t i = 0; i < c.areaRight - c.areaLeft; ++i)
+            values[i] = v + i;
+        c.compute = 0;
+        ComputeRow(c);
+        return true;
+    };
+    int32_t mismatches = 0;
+    hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t width) {
+        const std::vector<uint8_t> row(pixels, pixels + 3 * width);
+        for (int32_t x = 0; x < width; ++x)
+            mismatches += PixelColour(row, x) != colours[(x + y + 6) % 4];
+        return 0;
+    };
+    RowPipeline pipeline;
+    EXPECT_EQ(pipeline.DrawJob(WholeJob(p, 13, 11), hooks).outputRows, 11);
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(RowPipelineTest, ExportRowsRunUpwardsFromTheLowestRow)
 {
     const Picture p = PlainPicture();
