@@ -66,12 +66,7 @@ void BM_PipelineOnCachedValues(benchmark::State& state)
     zel::Picture picture = DefaultPicture();
     if (state.range(0) == 1)
         picture.flags &= ~(zel::FL_FILTAA | zel::FL_FILT3X3 | zel::FL_FILT5X5 | zel::FL_DO_BORD);
-    zel::PipelineJob job;
-    job.colourPicture = &picture;
-    job.windowPicture = &picture;
-    job.frame = zel::PixelRect{0, 0, kWidth, kHeight};
-    job.area = job.frame;
-    job.exportMode = true;
+    const zel::PipelineJob job = zel::WholeFrameJob(picture, kWidth, kHeight, true);
 
     std::vector<std::vector<int32_t>> cache;
     zel::PipelineHooks fill;

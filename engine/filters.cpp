@@ -158,14 +158,9 @@ void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32
             const int64_t below = int64_t(o) - 1;
             const int64_t above = int64_t(o) + 1;
             int32_t count = 0;
-            auto tally = [&](int32_t v) {
-                if (v == below)
-                    --count;
-                else if (v == above)
-                    ++count;
-            };
             int lowMask = 0, highMask = 0;
-            auto tallyNeighbour = [&](int32_t v, int bit) {
+            // bit: the pixel's bit in the neighbour masks, 0 outside the 3x3 square.
+            auto tally = [&](int32_t v, int bit) {
                 if (v == below) {
                     --count;
                     lowMask |= bit;
@@ -174,26 +169,26 @@ void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32
                     highMask |= bit;
                 }
             };
-            tally(r0[x - 1]);
-            tally(r0[x]);
-            tally(r0[x + 1]);
-            tally(r1[x - 2]);
-            tallyNeighbour(r1[x - 1], 1);
-            tallyNeighbour(r1[x], 8);
-            tallyNeighbour(r1[x + 1], 32);
-            tally(r1[x + 2]);
-            tally(r2[x - 2]);
-            tallyNeighbour(r2[x - 1], 2);
-            tallyNeighbour(r2[x + 1], 64);
-            tally(r2[x + 2]);
-            tally(r3[x - 2]);
-            tallyNeighbour(r3[x - 1], 4);
-            tallyNeighbour(r3[x], 16);
-            tallyNeighbour(r3[x + 1], 128);
-            tally(r3[x + 2]);
-            tally(r4[x - 1]);
-            tally(r4[x]);
-            tally(r4[x + 1]);
+            tally(r0[x - 1], 0);
+            tally(r0[x], 0);
+            tally(r0[x + 1], 0);
+            tally(r1[x - 2], 0);
+            tally(r1[x - 1], 1);
+            tally(r1[x], 8);
+            tally(r1[x + 1], 32);
+            tally(r1[x + 2], 0);
+            tally(r2[x - 2], 0);
+            tally(r2[x - 1], 2);
+            tally(r2[x + 1], 64);
+            tally(r2[x + 2], 0);
+            tally(r3[x - 2], 0);
+            tally(r3[x - 1], 4);
+            tally(r3[x], 16);
+            tally(r3[x + 1], 128);
+            tally(r3[x + 2], 0);
+            tally(r4[x - 1], 0);
+            tally(r4[x], 0);
+            tally(r4[x + 1], 0);
 
             int32_t shift = (count * strength) >> 2;
             if (pattern)

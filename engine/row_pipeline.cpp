@@ -12,6 +12,17 @@ constexpr int32_t kMinDrawnSide = 10;  // with the margins: areas under 4 x 4 ar
 
 }  // namespace
 
+PipelineJob WholeFrameJob(const Picture& picture, int32_t width, int32_t height, bool exportMode)
+{
+    PipelineJob job;
+    job.colourPicture = &picture;
+    job.windowPicture = &picture;
+    job.frame = PixelRect{0, 0, width, height};
+    job.area = job.frame;
+    job.exportMode = exportMode;
+    return job;
+}
+
 bool RowPipeline::ComputeValues(ComputeContext& context, int32_t, int32_t*)
 {
     context.compute = 1;

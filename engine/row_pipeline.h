@@ -36,6 +36,9 @@ struct PipelineJob {
     bool exportMode = false;
 };
 
+// The job of an export: one picture whose frame and area are the whole width x height.
+PipelineJob WholeFrameJob(const Picture& picture, int32_t width, int32_t height, bool exportMode);
+
 // Margin computed around every area: the filters read values two pixels around a pixel.
 constexpr int32_t kAreaMargin = 3;
 

@@ -262,12 +262,6 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
     constexpr int32_t kStop = 16;
     constexpr int32_t kWriteError = 6;
     int error = 0;
-    PipelineJob job;
-    job.colourPicture = &picture;
-    job.windowPicture = &picture;
-    job.frame = PixelRect{0, 0, width, height};
-    job.area = job.frame;
-    job.exportMode = true;
     PipelineHooks hooks;
     hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t) -> int32_t {
         errno = 0;
@@ -281,7 +275,7 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
     };
 
     RowPipeline pipeline;
-    const JobResult result = pipeline.DrawJob(job, hooks);
+    const JobResult result = pipeline.DrawJob(WholeFrameJob(picture, width, height, true), hooks);
     if (result.stopCode == kWriteError)
         return {ExportStatus::WriteFailed, error};
     if (result.stopCode != 0)

@@ -16,8 +16,6 @@ protected:
     BaseSurfaceTest()
     {
         picture.flags = FL_FILTBS | FL_DO_OFFS;
-        picture.options = {};
-        picture.intParams = {};
         picture.options[OO_ITERAT] = 100;
         picture.options[OO_EXPAND] = 1;
         picture.options[OO_OFFSET] = 2;

@@ -18,8 +18,6 @@ constexpr uint32_t kUpper = 0x00FF00;
 Picture TwoColourPicture()
 {
     Picture p;
-    p.flags = 0;
-    p.options = {};
     p.options[OO_PALETT] = 2;
     p.options[OO_COLORS] = 4;
     p.options[OO_ITERAT] = 100;

@@ -12,9 +12,6 @@ constexpr uint32_t kUpper = 0x00FF00;
 Picture BasePicture()
 {
     Picture p;
-    p.flags = 0;
-    p.options = {};
-    p.intParams = {};
     p.options[OO_ITERAT] = 1000;
     p.options[OO_EXPAND] = 1;
     p.options[OO_TOPPAL] = 2;

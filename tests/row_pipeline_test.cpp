@@ -17,9 +17,6 @@ constexpr uint32_t kUpper = 0x00FF00;
 Picture PlainPicture()
 {
     Picture p;
-    p.flags = 0;
-    p.options = {};
-    p.intParams = {};
     p.options[OO_PALETT] = 2;
     p.options[OO_COLORS] = 4;
     p.options[OO_ITERAT] = 64;
@@ -35,17 +32,6 @@ Picture PlainPicture()
     p.ymin = -1.2;
     p.ymax = 1.2;
     return p;
-}
-
-PipelineJob WholeJob(const Picture& p, int32_t width, int32_t height, bool exportMode = false)
-{
-    PipelineJob job;
-    job.colourPicture = &p;
-    job.windowPicture = &p;
-    job.frame = PixelRect{0, 0, width, height};
-    job.area = job.frame;
-    job.exportMode = exportMode;
-    return job;
 }
 
 uint32_t PixelColour(const std::vector<uint8_t>& row, int x)
@@ -71,7 +57,7 @@ TEST(RowPipelineTest, AreaIsComputedWithThreePixelMargins)
         return 0;
     };
     RowPipeline pipeline;
-    const JobResult result = pipeline.DrawJob(WholeJob(p, 300, 200), hooks);
+    const JobResult result = pipeline.DrawJob(WholeFrameJob(p, 300, 200, false), hooks);
 
     EXPECT_EQ(result.stopCode, 0);
     EXPECT_EQ(result.valueRows, 206);
@@ -90,6 +76,35 @@ TEST(RowPipelineTest, AreaIsComputedWithThreePixelMargins)
     EXPECT_LT(result.maxCount, 64);
 }
 
+TEST(RowPipelineTest, PartOfTheFrameIsComputedWithItsOwnMargins)
+{
+    const Picture p = PlainPicture();
+    PipelineJob job = WholeFrameJob(p, 300, 200, false);
+    job.area = PixelRect{100, 50, 200, 150};
+    int32_t fetches = 0, outputs = 0;
+    PipelineHooks hooks;
+    hooks.fetchValues = [&](ComputeContext& c, int32_t v, int32_t* values) {
+        EXPECT_EQ(c.areaLeft, 97);
+        EXPECT_EQ(c.areaRight, 203);
+        EXPECT_EQ(c.areaTop, 47);
+        // Frame row 50 of a window from 1.2 down to -1.2 over 200 rows lies at 0.6.
+        if (v == 3) {
+            EXPECT_NEAR(*c.rowY, 0.6, 1e-12);
+        }
+        ++fetches;
+        return RowPipeline::ComputeValues(c, v, values);
+    };
+    hooks.sink = [&](int32_t, const uint8_t*, int32_t width) {
+        EXPECT_EQ(width, 100);
+        ++outputs;
+        return 0;
+    };
+    RowPipeline pipeline;
+    pipeline.DrawJob(job, hooks);
+    EXPECT_EQ(fetches, 106);
+    EXPECT_EQ(outputs, 100);
+}
+
 // The imaginary coordinate of every picture row, as the fetch hook sees it.
 std::vector<double> RowCoordinates(const Picture& p, bool exportMode)
 {
@@ -101,7 +116,7 @@ std::vector<double> RowCoordinates(const Picture& p, bool exportMode)
         return RowPipeline::ComputeValues(c, v, values);
     };
     RowPipeline pipeline;
-    pipeline.DrawJob(WholeJob(p, 30, 40, exportMode), hooks);
+    pipeline.DrawJob(WholeFrameJob(p, 30, 40, exportMode), hooks);
     return rows;
 }
 
@@ -133,7 +148,7 @@ TEST(RowPipelineTest, OutputPixelComesFromTheValueThreeRowsAndColumnsIn)
         return 0;
     };
     RowPipeline pipeline;
-    EXPECT_EQ(pipeline.DrawJob(WholeJob(p, 13, 11), hooks).outputRows, 11);
+    EXPECT_EQ(pipeline.DrawJob(WholeFrameJob(p, 13, 11, false), hooks).outputRows, 11);
     EXPECT_EQ(mismatches, 0);
 }
 
@@ -169,7 +184,7 @@ TEST(RowPipelineTest, FirstExportRowIsTheBottomOfThePicture)
             return 0;
         };
         RowPipeline pipeline;
-        pipeline.DrawJob(WholeJob(p, 20, 40, exportMode), hooks);
+        pipeline.DrawJob(WholeFrameJob(p, 20, 40, exportMode), hooks);
         ASSERT_EQ(rows.size(), 40u);
         const auto& first = rows.front();
         const auto& last = rows.back();
@@ -204,7 +219,7 @@ TEST(RowPipelineTest, StopsWithinOneRow)
         hooks.stop = [&]() { return ++calls == c.stopOnCall ? 16 : 0; };
         hooks.sink = [&](int32_t y, const uint8_t*, int32_t) { return y == c.sinkStopRow ? 16 : 0; };
         RowPipeline pipeline;
-        const JobResult result = pipeline.DrawJob(WholeJob(p, 20, 20), hooks);
+        const JobResult result = pipeline.DrawJob(WholeFrameJob(p, 20, 20, false), hooks);
         EXPECT_EQ(result.stopCode, 16) << c.what;
         EXPECT_EQ(result.valueRows, c.valueRows) << c.what;
         EXPECT_EQ(result.outputRows, c.outputRows) << c.what;
@@ -218,11 +233,11 @@ TEST(RowPipelineTest, CompleteJobEndsAtAFinalStopPoint)
     PipelineHooks hooks;
     hooks.stop = [&]() { ++calls; return 0; };
     RowPipeline pipeline;
-    pipeline.DrawJob(WholeJob(p, 20, 20), hooks);
+    pipeline.DrawJob(WholeFrameJob(p, 20, 20, false), hooks);
     // 26 value rows, 22 colour rows, 20 output rows, one after the last row.
     EXPECT_EQ(calls, 26 + 22 + 20 + 1);
     calls = 0;
-    pipeline.DrawJob(WholeJob(p, 20, 20, true), hooks);
+    pipeline.DrawJob(WholeFrameJob(p, 20, 20, true), hooks);
     EXPECT_EQ(calls, 26 + 22 + 1);
 }
 
@@ -236,12 +251,12 @@ TEST(RowPipelineTest, AreasUnderFourByFourAreSkipped)
         return RowPipeline::ComputeValues(c, v, values);
     };
     RowPipeline pipeline;
-    const JobResult small = pipeline.DrawJob(WholeJob(p, 3, 40), hooks);
+    const JobResult small = pipeline.DrawJob(WholeFrameJob(p, 3, 40, false), hooks);
     EXPECT_TRUE(small.skipped);
     EXPECT_EQ(fetches, 0);
-    const JobResult flat = pipeline.DrawJob(WholeJob(p, 40, 3), hooks);
+    const JobResult flat = pipeline.DrawJob(WholeFrameJob(p, 40, 3, false), hooks);
     EXPECT_TRUE(flat.skipped);
-    const JobResult four = pipeline.DrawJob(WholeJob(p, 4, 4), hooks);
+    const JobResult four = pipeline.DrawJob(WholeFrameJob(p, 4, 4, false), hooks);
     EXPECT_FALSE(four.skipped);
     EXPECT_EQ(four.valueRows, 10);
     EXPECT_EQ(four.outputRows, 4);
@@ -256,14 +271,14 @@ TEST(RowPipelineTest, PrepareAndFetchHooksCanEndTheJob)
     int32_t fetches = 0;
     stopAtPrepare.prepare = [](ComputeContext&) { return 2; };
     stopAtPrepare.fetchValues = [&](ComputeContext&, int32_t, int32_t*) { ++fetches; return true; };
-    EXPECT_EQ(pipeline.DrawJob(WholeJob(p, 20, 20), stopAtPrepare).stopCode, 2);
+    EXPECT_EQ(pipeline.DrawJob(WholeFrameJob(p, 20, 20, false), stopAtPrepare).stopCode, 2);
     EXPECT_EQ(fetches, 0);
 
     PipelineHooks placeholder;
     placeholder.fetchValues = [](ComputeContext& c, int32_t v, int32_t* values) {
         return v < 5 && RowPipeline::ComputeValues(c, v, values);
     };
-    const JobResult ended = pipeline.DrawJob(WholeJob(p, 20, 20), placeholder);
+    const JobResult ended = pipeline.DrawJob(WholeFrameJob(p, 20, 20, false), placeholder);
     EXPECT_EQ(ended.stopCode, 0);
     EXPECT_TRUE(ended.endedEarly);
     EXPECT_EQ(ended.outputRows, 0);
@@ -280,8 +295,8 @@ TEST(RowPipelineTest, MemoryDoesNotGrowWithHeight)
         return true;
     };
     RowPipeline shortRun, tallRun;
-    shortRun.DrawJob(WholeJob(p, 64, 16), zeros);
-    tallRun.DrawJob(WholeJob(p, 64, 20000), zeros);
+    shortRun.DrawJob(WholeFrameJob(p, 64, 16, false), zeros);
+    tallRun.DrawJob(WholeFrameJob(p, 64, 20000, false), zeros);
     EXPECT_EQ(shortRun.BufferBytes(), tallRun.BufferBytes());
     EXPECT_LT(tallRun.BufferBytes(), 10u * 4u * 70u * 2u);
 }
@@ -296,7 +311,7 @@ TEST(RowPipelineTest, SevenValueRowsRotate)
         return RowPipeline::ComputeValues(c, v, values);
     };
     RowPipeline pipeline;
-    pipeline.DrawJob(WholeJob(p, 20, 20), hooks);
+    pipeline.DrawJob(WholeFrameJob(p, 20, 20, false), hooks);
     EXPECT_EQ(std::set<const int32_t*>(buffers.begin(), buffers.end()).size(), 7u);
     for (std::size_t v = 7; v < buffers.size(); ++v)
         EXPECT_EQ(buffers[v], buffers[v - 7]) << v;
@@ -327,7 +342,7 @@ TEST(RowPipelineTest, CachedValuesRepaintTheSamePicture)
     };
     store.sink = collect(computed);
     RowPipeline pipeline;
-    pipeline.DrawJob(WholeJob(p, 40, 30), store);
+    pipeline.DrawJob(WholeFrameJob(p, 40, 30, false), store);
 
     int32_t computedRows = 0;
     PipelineHooks reuse;
@@ -339,7 +354,7 @@ TEST(RowPipelineTest, CachedValuesRepaintTheSamePicture)
         return true;
     };
     reuse.sink = collect(repainted);
-    pipeline.DrawJob(WholeJob(p, 40, 30), reuse);
+    pipeline.DrawJob(WholeFrameJob(p, 40, 30, false), reuse);
 
     EXPECT_EQ(computedRows, 0);
     ASSERT_EQ(repainted.size(), 30u);
@@ -366,7 +381,7 @@ TEST(RowPipelineTest, ExpandZeroPaintsValuesAsColours)
         return 0;
     };
     RowPipeline pipeline;
-    pipeline.DrawJob(WholeJob(p, 10, 10), hooks);
+    pipeline.DrawJob(WholeFrameJob(p, 10, 10, false), hooks);
     ASSERT_EQ(colours.size(), 100u);
     for (uint32_t c : colours)
         EXPECT_EQ(c, 0x123456u);
