@@ -18,6 +18,7 @@
 #include "document/picture.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
+#include "numbers/format.h"
 
 namespace zel {
 
@@ -97,10 +98,9 @@ void PrintHelp(std::ostream& out)
         << "Without options zel opens its window (and FILE.zel when given).\n";
 }
 
-std::string TwoDigits(long long v)
+std::string TwoDigits(int32_t v)
 {
-    const char digits[3] = {char('0' + v / 10 % 10), char('0' + v % 10), 0};
-    return digits;
+    return FormatInt(v, FMT_FILL | 2);
 }
 
 class ProgressLine {
@@ -117,11 +117,11 @@ public:
         lastShown_ = now;
         const long long elapsedMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
-        const long long left =
-            done > 0 ? elapsedMs * (rows_ - done) / done / 1000 : 0;
-        err_ << "\rzel: " << done << "/" << rows_ << " rows, " << (100LL * done / rows_)
-             << "%, " << TwoDigits(left / 3600) << ":" << TwoDigits(left / 60 % 60) << ":"
-             << TwoDigits(left % 60) << " left " << std::flush;
+        const auto left = int32_t(done > 0 ? elapsedMs * (rows_ - done) / done / 1000 : 0);
+        err_ << "\rzel: " << FormatInt(done, 0) << "/" << FormatInt(rows_, 0) << " rows, "
+             << FormatInt(int32_t(100LL * done / rows_), 0) << "%, " << TwoDigits(left / 3600)
+             << ":" << TwoDigits(left / 60 % 60) << ":" << TwoDigits(left % 60) << " left "
+             << std::flush;
         shown_ = true;
     }
 
