@@ -58,6 +58,31 @@ constexpr std::array<uint8_t, 256> BuildClassOfMask()
 }
 
 constexpr std::array<uint8_t, 256> kClassOfMask = BuildClassOfMask();
+
+// The 20 pixels of the 5x5 square around a pixel that shading counts (no centre, no
+// corners), each with its neighbour-mask bit (0 outside the 3x3 square).
+struct ShadeNeighbour {
+    int dy, dx, bit;
+};
+
+constexpr std::array<ShadeNeighbour, 20> BuildShadeNeighbours()
+{
+    std::array<ShadeNeighbour, 20> list{};
+    std::size_t n = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const bool centre = dy == 0 && dx == 0;
+            const bool corner = (dy == -2 || dy == 2) && (dx == -2 || dx == 2);
+            if (centre || corner)
+                continue;
+            const bool direct = dy >= -1 && dy <= 1 && dx >= -1 && dx <= 1;
+            list[n++] = {dy, dx, direct ? 1 << MaskBitAt(dy, dx) : 0};
+        }
+    }
+    return list;
+}
+
+constexpr std::array<ShadeNeighbour, 20> kShadeNeighbours = BuildShadeNeighbours();
 static_assert(kClassOfMask[255] == kMaskClassCount - 1);
 
 // The low byte of acc / 128: sums of a sane picture stay within 0 .. 255.
@@ -117,11 +142,9 @@ FilterSetup SetUpFilters(const Picture& p, int32_t width, int32_t height)
 void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32_t* const rows[5],
                        uint32_t* colours, int32_t width)
 {
-    const int32_t* const r0 = rows[0];
     const int32_t* const r1 = rows[1];
     const int32_t* const r2 = rows[2];
     const int32_t* const r3 = rows[3];
-    const int32_t* const r4 = rows[4];
     const int32_t max = table.max;
     const int32_t strength = setup.shade & 255;
     const bool pattern = (setup.shade & AA_PATTERN) != 0;
@@ -169,26 +192,10 @@ void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32
                     highMask |= bit;
                 }
             };
-            tally(r0[x - 1], 0);
-            tally(r0[x], 0);
-            tally(r0[x + 1], 0);
-            tally(r1[x - 2], 0);
-            tally(r1[x - 1], 1);
-            tally(r1[x], 8);
-            tally(r1[x + 1], 32);
-            tally(r1[x + 2], 0);
-            tally(r2[x - 2], 0);
-            tally(r2[x - 1], 2);
-            tally(r2[x + 1], 64);
-            tally(r2[x + 2], 0);
-            tally(r3[x - 2], 0);
-            tally(r3[x - 1], 4);
-            tally(r3[x], 16);
-            tally(r3[x + 1], 128);
-            tally(r3[x + 2], 0);
-            tally(r4[x - 1], 0);
-            tally(r4[x], 0);
-            tally(r4[x + 1], 0);
+            // Unrolled: a loop over the table costs two thirds more per pixel.
+#pragma GCC unroll 20
+            for (const ShadeNeighbour& n : kShadeNeighbours)
+                tally(rows[2 + n.dy][x + n.dx], n.bit);
 
             int32_t shift = (count * strength) >> 2;
             if (pattern)
