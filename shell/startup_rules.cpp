@@ -212,6 +212,13 @@ std::optional<std::string> ExpandPath(const std::string& path)
     });
 }
 
+uint32_t SpareColourFromReal(double value)
+{
+    if (!(value >= 0.0 && value < 4294967296.0)) return 0;
+    const uint32_t word = uint32_t(value);
+    return word & 0xFF000000u ? 0 : word;
+}
+
 uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch)
 {
     if (path.empty()) {

@@ -64,6 +64,10 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string& na
 std::optional<std::string> ExpandPath(const std::string& path, const EnvLookup& lookup);
 std::optional<std::string> ExpandPath(const std::string& path);
 
+// A spare colour kept in the settings file as a real: its colour word, or 0 for anything that
+// is not a colour (a top byte set, a negative or not a number).
+uint32_t SpareColourFromReal(double value);
+
 // Makes sure the settings file exists, creating its folders and an empty file when needed.
 // Returns GF_SETTINGS_OK | GF_READ_SETTINGS for a file to read, GF_SETTINGS_OK for a file that
 // was created, or 0 with the problem in `scratch`.

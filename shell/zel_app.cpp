@@ -17,18 +17,6 @@
 
 namespace zel {
 
-namespace {
-
-// A spare colour stored as a real: a colour word, or 0 for anything that is not one.
-uint32_t SpareColourFromReal(double value)
-{
-    if (!(value >= 0.0 && value < 4294967296.0)) return 0;
-    const uint32_t word = uint32_t(value);
-    return word & 0xFF000000u ? 0 : word;
-}
-
-}  // namespace
-
 CZelApp::CZelApp(SettingsStore& store, QObject* parent)
     : QObject(parent), store_(store), tick_(std::make_unique<AppTick>())
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -200,6 +201,18 @@ TEST(SettingsPathTest, DefaultPathEndsWithTheSettingsFolders)
     const std::string path = DefaultSettingsPath();
     EXPECT_NE(path.find("/Quillfen/Zel/ZelIni.Zel"), std::string::npos) << path;
     EXPECT_EQ(path[0], '$');
+}
+
+TEST(SpareColourTest, OnlyColourWordsSurviveTheSettingsFile)
+{
+    EXPECT_EQ(SpareColourFromReal(double(0x00123456)), 0x00123456u);
+    EXPECT_EQ(SpareColourFromReal(double(0x00FFFFFF)), 0x00FFFFFFu);
+    EXPECT_EQ(SpareColourFromReal(double(0x01000000)), 0u);
+    EXPECT_EQ(SpareColourFromReal(double(0xFFFFFFFFu)), 0u);
+    EXPECT_EQ(SpareColourFromReal(-1.0), 0u);
+    EXPECT_EQ(SpareColourFromReal(1e300), 0u);
+    EXPECT_EQ(SpareColourFromReal(std::nan("")), 0u);
+    EXPECT_EQ(SpareColourFromReal(1.1), 1u);
 }
 
 class PrepareSettingsFileTest : public ::testing::Test {
