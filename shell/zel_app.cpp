@@ -11,6 +11,7 @@
 #include "engine/fractal_method.h"
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
+#include "platform/shell_registration.h"
 #include "shell/app_state.h"
 #include "shell/frame_document.h"
 #include "shell/main_frame.h"
@@ -37,6 +38,10 @@ void CZelApp::ReadSettings()
     uint32_t flags = Flags();
     const std::string message = ReadStoredSettings(store_, flags, app.announceChoice, app.stored);
     if (!message.empty()) app.messageText.Add(message, true);
+    GlobalFlags = flags;
+
+    // A registered program keeps its document type known to the desktop.
+    if (Flags() & GF_REGISTERED) RegisterShellFileType(QCoreApplication::applicationFilePath());
 
     QSize screen = screenSize;
     if (screen.isEmpty() && QGuiApplication::primaryScreen())

@@ -10,6 +10,7 @@
 #include "document/global_flags.h"
 #include "frame_stubs.h"
 #include "platform/qt_settings_store.h"
+#include "platform/shell_registration.h"
 #include "shell/app_state.h"
 #include "shell/main_frame.h"
 
@@ -137,6 +138,21 @@ TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->messages.empty(); }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(view->messages, (std::vector<int64_t>{-1}));
+}
+
+TEST_F(ZelAppTest, ARegisteredProgramRegistersItsDocumentType)
+{
+    UnregisterShellFileType();
+    Start();
+    EXPECT_FALSE(QFile::exists(DesktopEntryPath()));
+    WriteStore("[Settings]\nGlobalFlags=0\n");
+    Start();
+    QFile entry(DesktopEntryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("MimeType=application/x-zel;"));
+    EXPECT_TRUE(QFile::exists(MimeTypePath()));
+    EXPECT_TRUE(UnregisterShellFileType());
+    EXPECT_FALSE(QFile::exists(DesktopEntryPath()));
 }
 
 TEST(QtSettingsStoreTest, ValuesRoundTripAndHandWrittenListsReadBack)
