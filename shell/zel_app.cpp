@@ -77,7 +77,8 @@ void CZelApp::UseSettingsFile()
     SetFlags(settingsResult_);
     if ((Flags() & GF_READ_SETTINGS) && frame_->Document()) {
         std::string error;
-        if (!frame_->Document()->ReadFile(app.settingsPath, error)) frame_->AddMessage(error.c_str(), true);
+        if (!frame_->Document()->ReadFile(app.settingsPath, error) && !error.empty())
+            frame_->AddMessage(error.c_str(), true);
         ClearFlags(GF_READ_SETTINGS | GF_PALETTES_ONLY | GF_MERGE);
         frame_->UpdateUrgent();
     }
