@@ -1,0 +1,25 @@
+#pragma once
+// The picture view as the main frame sees it.
+
+#include "shell/frame_view.h"
+#include "view/zel_view.h"
+
+namespace zel {
+
+class ViewPort : public FrameView {
+public:
+    explicit ViewPort(CZelView& view) : view_(view) {}
+
+    QWidget* Widget() override { return &view_; }
+    uint32_t ViewCommand(int32_t code) override { return view_.ViewCommand(code); }
+    uint32_t ViewFlags() const override { return view_.ViewFlags(); }
+    bool OnCommand(uint32_t id) override { return view_.OnCommand(id); }
+    void UserMessage(int64_t code) override { view_.UserMessage(code); }
+    void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
+    void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
+
+private:
+    CZelView& view_;
+};
+
+}  // namespace zel
