@@ -351,6 +351,9 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
     if (ok && !palettesOnly) {
         if ((mode & GF_MERGE) == 0)
             EraseAll();
+        // Refused pictures join the erased list only after the last record, so that recycling
+        // for the next record cannot overwrite them.
+        PictureList refused;
         for (int32_t k = 0; ok && k < header.Count(H_PICTURES); ++k) {
             ok = next();
             if (!ok)
@@ -361,10 +364,12 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
                 pictures_.push_back(std::move(picture));
                 SetChanged(1);
             } else {
-                erased_.push_back(std::move(picture));
+                refused.push_back(std::move(picture));
                 result |= uint32_t(status) & (DOCIO_BAD_VERSION | DOCIO_UNKNOWN_METHOD);
             }
         }
+        for (auto& picture : refused)
+            erased_.push_back(std::move(picture));
     }
     if (!palettesOnly)
         current_ = pictures_.empty() ? -1 : 0;
