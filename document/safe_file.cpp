@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <random>
 
+#include "shell/text_table.h"
+
 #if __has_include(<unistd.h>)
 #include <unistd.h>
 #define ZEL_HAVE_FSYNC 1
@@ -16,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCantCreate = "Can't create ";
-constexpr const char* kNoFreeSpace = "No free space on disk. ";
-constexpr const char* kWriteError = "Write disk error. ";
+// Indices of the texts "No free space on disk. " and "Write disk error. ".
+constexpr int kTextNoFreeSpace = 104;
+constexpr int kTextWriteError = 106;
 
 std::string WriteErrorText(int error)
 {
@@ -27,7 +29,7 @@ std::string WriteErrorText(int error)
                       || error == EDQUOT
 #endif
         ;
-    return full ? kNoFreeSpace : kWriteError;
+    return Text(full ? kTextNoFreeSpace : kTextWriteError);
 }
 
 // Opens a file that did not exist before, named after the target, in the target's folder.
@@ -81,7 +83,7 @@ SafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
     int error = 0;
     std::FILE* file = CreateTemporary(target, temporary, error);
     if (file == nullptr) {
-        result.message = kCantCreate + path;
+        result.message = Text(TX_CANT_CREATE) + path;
         return result;
     }
 
@@ -107,7 +109,7 @@ SafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes)
     fs::rename(temporary, target, ec);
     if (ec) {
         fs::remove(temporary, ec);
-        result.message = kCantCreate + path;
+        result.message = Text(TX_CANT_CREATE) + path;
         return result;
     }
     result.ok = true;

@@ -11,15 +11,13 @@
 #include "document/global_flags.h"
 #include "document/safe_file.h"
 #include "engine/fractal_method.h"
+#include "numbers/format.h"
+#include "shell/text_table.h"
 
 namespace zel {
 
 namespace {
 
-constexpr const char* kInvalidFormat = "Invalid document format ";
-constexpr const char* kBadVersion = "Unsupported document version ";
-constexpr const char* kUnknownItem = "Unknown document item ";
-constexpr const char* kCantOpen = "Can't open ";
 constexpr const char* kUnexpectedEnd = "Unexpected end of document ";
 constexpr const char* kTooMany = "Too many pictures for one document (at most 995): ";
 
@@ -379,11 +377,11 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
     if (!palettesOnly && (result & DOCIO_FAILED) == 0)
         SetChanged(0);
     if (result & DOCIO_INVALID_FORMAT)
-        Report(kInvalidFormat + path);
+        Report(Text(TX_INVALID_FORMAT) + path);
     if (result & DOCIO_BAD_VERSION)
-        Report(kBadVersion);
+        Report(Text(TX_UNSUPPORTED_VERSION));
     if (result & DOCIO_UNKNOWN_METHOD)
-        Report(kUnknownItem);
+        Report(Text(TX_UNKNOWN_ITEM));
     if (result & DOCIO_TRUNCATED)
         Report(kUnexpectedEnd + path);
     flags_.fetch_and(~(GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY));
@@ -424,7 +422,7 @@ uint32_t CZelDoc::WriteImage(std::ostream& out, bool& settings)
     const uint32_t mode = flags_.load();
     settings = (mode & GF_SAVE_SETTINGS) != 0 && (mode & GF_SETTINGS_OK) != 0;
     if (!WriteRecords(out, settings)) {
-        Report(kTooMany + std::to_string(PictureCount()));
+        Report(kTooMany + FormatInt(PictureCount(), 0));
         return DOCIO_TOO_MANY;
     }
     return 0;
@@ -458,7 +456,7 @@ uint32_t CZelDoc::Open(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         flags_.fetch_and(~(GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY));
-        Report(kCantOpen + path);
+        Report(Text(TX_CANT_OPEN) + path);
         return DOCIO_CANT_OPEN;
     }
     const uint32_t result = Read(in, path);
