@@ -396,8 +396,15 @@ int32_t PaletteEditor::ChangeExpand(int32_t delta, bool allowZero)
         SetOption(OO_OFFSET, off, false);
         SetOption(OO_LOWER, low, false);
         SetOption(OO_UPPER, up, false);
-        if (c * o[OO_ITERAT] < o[OO_COLORS])
-            SetOption(OO_COLORS, Clamp32(c * o[OO_ITERAT]), false);
+        const int64_t limit = c * o[OO_ITERAT];
+        if (limit < o[OO_COLORS])
+            SetOption(OO_COLORS, Clamp32(limit), false);
+        // The top span shrank with the limit: fewer top entries, or a lower top level, keep
+        // room for a weight of at least 1 each.
+        if (limit - o[OO_UPPER] < o[OO_TOPPAL])
+            SetOption(OO_TOPPAL, Clamp32(limit - o[OO_UPPER]), false);
+        if (limit - o[OO_UPPER] < o[OO_TOPPAL])
+            SetOption(OO_UPPER, Clamp32(limit - o[OO_TOPPAL]), false);
     }
     if (notify_.OptionChanged)
         notify_.OptionChanged(OO_EXPAND);
