@@ -185,11 +185,6 @@ std::unique_ptr<Picture> CZelDoc::TakePicture()
     return picture;
 }
 
-void CZelDoc::CapCurrent()
-{
-    current_ = std::min(current_, PictureCount() - 1);
-}
-
 uint32_t CZelDoc::AddPicture()
 {
     pictures_.push_back(TakePicture());
@@ -198,33 +193,37 @@ uint32_t CZelDoc::AddPicture()
     return Status(0);
 }
 
-uint32_t CZelDoc::DeleteCurrent()
+uint32_t CZelDoc::MoveCurrentTo(PictureList& list)
 {
     if (current_ >= 0 && current_ < PictureCount()) {
-        deleted_.push_back(RemoveAt(pictures_, size_t(current_)));
-        CapCurrent();
+        list.push_back(RemoveAt(pictures_, size_t(current_)));
+        current_ = std::min(current_, PictureCount() - 1);
         SetChanged(1);
     }
     return Status(0);
+}
+
+uint32_t CZelDoc::DeleteCurrent()
+{
+    return MoveCurrentTo(deleted_);
 }
 
 uint32_t CZelDoc::EraseCurrent()
 {
-    if (current_ >= 0 && current_ < PictureCount()) {
-        erased_.push_back(RemoveAt(pictures_, size_t(current_)));
-        CapCurrent();
-        SetChanged(1);
-    }
-    return Status(0);
+    return MoveCurrentTo(erased_);
+}
+
+void CZelDoc::AppendAsCurrent(PictureList& list, size_t index)
+{
+    pictures_.push_back(RemoveAt(list, index));
+    current_ = PictureCount() - 1;
+    SetChanged(1);
 }
 
 uint32_t CZelDoc::UndeleteOne(int32_t fromFirst)
 {
-    if (!deleted_.empty()) {
-        pictures_.push_back(RemoveAt(deleted_, fromFirst != 0 ? 0 : deleted_.size() - 1));
-        current_ = PictureCount() - 1;
-        SetChanged(1);
-    }
+    if (!deleted_.empty())
+        AppendAsCurrent(deleted_, fromFirst != 0 ? 0 : deleted_.size() - 1);
     return Status(0);
 }
 
@@ -237,11 +236,8 @@ uint32_t CZelDoc::UndeleteAll(int32_t fromFirst)
 
 uint32_t CZelDoc::UneraseLast()
 {
-    if (!erased_.empty()) {
-        pictures_.push_back(RemoveAt(erased_, erased_.size() - 1));
-        current_ = PictureCount() - 1;
-        SetChanged(1);
-    }
+    if (!erased_.empty())
+        AppendAsCurrent(erased_, erased_.size() - 1);
     return Status(0);
 }
 

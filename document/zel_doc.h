@@ -118,7 +118,10 @@ private:
 
     std::unique_ptr<Picture> TakePicture();
     static std::unique_ptr<Picture> RemoveAt(PictureList& list, size_t index);
-    void CapCurrent();
+    // Moves the current picture to the end of `list`; current stays within the pictures.
+    uint32_t MoveCurrentTo(PictureList& list);
+    // Moves a picture of `list` to the end of the pictures and makes it current.
+    void AppendAsCurrent(PictureList& list, size_t index);
     // Writes header and records; returns false when the document is too large for a file.
     bool WriteRecords(std::ostream& out, bool settings);
     // Decides the variant (document or settings file) and writes the whole file image.
