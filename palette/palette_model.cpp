@@ -84,7 +84,7 @@ void RebalanceLevel(Picture& picture, int32_t level)
                          &PaletteEntry::weight, Clamp32(l.span), Clamp32(l.span - l.count + 1), 1);
     }
     if (sum != l.span)
-        internalErrors.fetch_or(IE_REBALANCE_MISSED);
+        SetInternalError(IE_REBALANCE);
 }
 
 void CopyColouring(Picture& picture, const Picture& from)

@@ -98,7 +98,7 @@ TEST(RebalanceLevelTest, FitsTheWeightsToTheSpan)
         if (!c.missed) {
             EXPECT_EQ(Weights(*entries, c.count), c.expected) << c.name;
         }
-        EXPECT_EQ(internalErrors.load(), c.missed ? IE_REBALANCE_MISSED : 0u) << c.name;
+        EXPECT_EQ(internalErrors.load(), c.missed ? IE_REBALANCE : 0u) << c.name;
         for (int i = c.count; i < kPaletteSize; ++i)
             EXPECT_EQ((*entries)[size_t(i)], untouched[size_t(i)]) << c.name << " entry " << i;
     }
