@@ -291,7 +291,7 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
     const uint32_t mode = flags_.load();
     const bool settings = (mode & GF_READ_SETTINGS) != 0;
     // A settings file never touches the picture lists, even when its header is bad.
-    bool palettesOnly = (mode & GF_PALETTES_ONLY) != 0 || settings;
+    const bool palettesOnly = (mode & GF_PALETTES_ONLY) != 0 || settings;
     uint32_t result = 0;
 
     Header header;
