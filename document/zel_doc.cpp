@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -75,6 +76,14 @@ bool HeaderValid(const Header& h)
         counted += h.word[w];
     }
     return counted == h.word[H_SUM];
+}
+
+// Messages and the document's name show the file's full path.
+std::string FullPath(const std::string& name)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    return ec ? name : full.string();
 }
 
 }  // namespace
@@ -445,8 +454,9 @@ uint32_t CZelDoc::Write(std::ostream& out)
     return EndWrite(result, settings);
 }
 
-uint32_t CZelDoc::Open(const std::string& path)
+uint32_t CZelDoc::Open(const std::string& name)
 {
+    const std::string path = FullPath(name);
     const uint32_t mode = flags_.load();
     const bool keepsName = (mode & (GF_PALETTES_ONLY | GF_READ_SETTINGS)) != 0;
     std::ifstream in(path, std::ios::binary);
@@ -465,8 +475,9 @@ uint32_t CZelDoc::Open(const std::string& path)
     return result;
 }
 
-uint32_t CZelDoc::Save(const std::string& path)
+uint32_t CZelDoc::Save(const std::string& name)
 {
+    const std::string path = FullPath(name);
     bool settings = false;
     std::ostringstream image(std::ios::binary);
     uint32_t result = WriteImage(image, settings);

@@ -107,11 +107,11 @@ public:
     uint32_t Read(std::istream& in, const std::string& path);
     // Writes the document, or the settings file when GF_SAVE_SETTINGS and GF_SETTINGS_OK ask.
     uint32_t Write(std::ostream& out);
-    // Read from a file; the document takes the file's name when it was read in full as a
+    // Read from a file; the document takes the file's full path when it was read in full as a
     // document, and becomes untitled when a damaged file replaced or added pictures.
-    uint32_t Open(const std::string& path);
-    // Write through a temporary file that replaces `path` only once it is complete.
-    uint32_t Save(const std::string& path);
+    uint32_t Open(const std::string& name);
+    // Write through a temporary file that replaces the file only once it is complete.
+    uint32_t Save(const std::string& name);
 
 private:
     using PictureList = std::vector<std::unique_ptr<Picture>>;

@@ -1021,6 +1021,20 @@ TEST_F(ZelDocFileTest, OpenOfATruncatedFileLeavesTheDocumentUntitled)
     EXPECT_EQ(other.PictureCount(), 2);
 }
 
+TEST_F(ZelDocFileTest, NamesAreFullPaths)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const uint32_t saved = doc.Save("relative.zel");
+    const std::string savedName = doc.PathName();
+    const uint32_t opened = doc.Open("missing.zel");
+    fs::current_path(before);
+    EXPECT_EQ(saved, 0u);
+    EXPECT_EQ(savedName, PathOf("relative.zel"));
+    EXPECT_EQ(opened, DOCIO_CANT_OPEN);
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't open " + PathOf("missing.zel")});
+}
+
 TEST_F(ZelDocFileTest, PalettesOnlyOpenKeepsTheDocumentName)
 {
     CZelDoc source(flags, app, methods);
