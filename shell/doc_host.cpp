@@ -48,10 +48,12 @@ void DocHost::SetChanged(int32_t on)
     document_.SetChanged(on);
 }
 
-bool DocHost::ReadFile(const std::string& path, std::string& error)
+ReadOutcome DocHost::ReadFile(const std::string& path)
 {
-    error.clear();
-    return (document_.Open(path) & (DOCIO_CANT_OPEN | DOCIO_TRUNCATED)) == 0;
+    const uint32_t result = document_.Open(path);
+    if (result & DOCIO_TRUNCATED) return ReadOutcome::Damaged;
+    if (result & DOCIO_FAILED) return ReadOutcome::NotRead;
+    return ReadOutcome::Read;
 }
 
 bool DocHost::WriteFile(const std::string& path, std::string& error)

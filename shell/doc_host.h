@@ -23,8 +23,7 @@ public:
     void NewDocument() override;
     bool Modified() override;
     void SetChanged(int32_t on) override;
-    // Problems of a read go to the message list; false when the file was not read in full.
-    bool ReadFile(const std::string& path, std::string& error) override;
+    ReadOutcome ReadFile(const std::string& path) override;
     // A failed write is told at once, in `error`, rather than kept for later.
     bool WriteFile(const std::string& path, std::string& error) override;
 

@@ -15,6 +15,12 @@ constexpr uint32_t DOC_AT_START_BIT = 0x80000;
 constexpr uint32_t DOC_HAS_CURRENT_BITS = 0x300000;
 constexpr uint32_t DOC_HAS_DELETED_BIT = 0x400000;
 
+enum class ReadOutcome {
+    Read,    // read in full
+    NotRead, // not opened, or not a document: nothing changed
+    Damaged, // ended early: what was read is in the lists, the old pictures are erased
+};
+
 class FrameDocument {
 public:
     virtual ~FrameDocument() = default;
@@ -28,10 +34,9 @@ public:
     // The framework's modified flag (the one behind the save prompt).
     virtual bool Modified() = 0;
     virtual void SetChanged(int32_t on) = 0;
-    // Reads a file in the modes the flag word asks for; the document reports format problems
-    // itself. False, with the framework's message in `error`, when the file cannot be opened
-    // or ends early.
-    virtual bool ReadFile(const std::string& path, std::string& error) = 0;
+    // Reads a file in the modes the flag word asks for; the document reports its problems to
+    // the message list itself.
+    virtual ReadOutcome ReadFile(const std::string& path) = 0;
     // Writes safely (a failed write keeps the old file); false with a message otherwise.
     virtual bool WriteFile(const std::string& path, std::string& error) = 0;
 };

@@ -624,29 +624,25 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
         ClearFlags(GF_MERGE | GF_PALETTES_ONLY);
         return false;
     }
-    std::string error;
-    const bool ok = document_->ReadFile(QFileInfo(path).absoluteFilePath().toStdString(), error);
+    const QString full = QFileInfo(path).absoluteFilePath();
+    const ReadOutcome outcome = document_->ReadFile(full.toStdString());
     // A file that could not be opened never reaches the reader: its modes must not linger.
     ClearFlags(GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS);
-    if (!ok) {
-        if (!error.empty()) ShowError(error);
-        if (!modes) {
-            // What was read belongs to no file now: saving must not overwrite the old one.
-            documentPath_.clear();
-        }
-        const int slot = recentFiles_.indexOf(QFileInfo(path).absoluteFilePath());
-        if (slot >= 0 && !QFileInfo::exists(path)) {
-            recentFiles_.removeAt(slot);
+    if (outcome == ReadOutcome::Read) {
+        if (!modes) documentPath_ = full;
+        AddRecentFile(full);
+    } else {
+        // What a damaged file left belongs to no file: saving must not overwrite the old one.
+        if (outcome == ReadOutcome::Damaged && !(modes & GF_PALETTES_ONLY)) documentPath_.clear();
+        if (recentFiles_.contains(full) && !QFileInfo::exists(full)) {
+            recentFiles_.removeAll(full);
             SetRecentFiles(recentFiles_);
         }
-    } else {
-        if (!modes) documentPath_ = QFileInfo(path).absoluteFilePath();
-        AddRecentFile(QFileInfo(path).absoluteFilePath());
     }
     UpdateTitle();
     AfterRead();
     UpdateUrgent();
-    return ok;
+    return outcome == ReadOutcome::Read;
 }
 
 void CMainFrame::AfterRead()

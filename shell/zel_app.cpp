@@ -76,9 +76,7 @@ void CZelApp::UseSettingsFile()
     }
     SetFlags(settingsResult_);
     if ((Flags() & GF_READ_SETTINGS) && frame_->Document()) {
-        std::string error;
-        if (!frame_->Document()->ReadFile(app.settingsPath, error) && !error.empty())
-            frame_->AddMessage(error.c_str(), true);
+        frame_->Document()->ReadFile(app.settingsPath);
         ClearFlags(GF_READ_SETTINGS | GF_PALETTES_ONLY | GF_MERGE);
         frame_->UpdateUrgent();
     }

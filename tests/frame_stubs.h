@@ -56,13 +56,12 @@ public:
     }
     bool Modified() override { return modified; }
     void SetChanged(int32_t on) override { modified = on != 0; }
-    bool ReadFile(const std::string& path, std::string& error) override
+    ReadOutcome ReadFile(const std::string& path) override
     {
         reads.push_back(path);
         flagsAtRead.push_back(GlobalFlags.load());
         if (onRead) onRead();
-        if (!readOk) error = "Can't open " + path;
-        return readOk;
+        return readOutcome;
     }
     bool WriteFile(const std::string& path, std::string& error) override
     {
@@ -78,7 +77,7 @@ public:
     int32_t current = -1;
     Picture picture;
     bool modified = false;
-    bool readOk = true;
+    ReadOutcome readOutcome = ReadOutcome::Read;
     bool writeOk = true;
     int news = 0;
     std::function<void()> onRead;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QTest>
 #include <QUrl>
@@ -369,15 +371,32 @@ TEST_F(MainFrameTest, RegisteredRecentFilesAreStored)
     EXPECT_EQ(store.recent, (std::vector<std::string>{"/tmp/a.zel"}));
 }
 
-TEST_F(MainFrameTest, UnreadableFileIsReportedAndLeavesTheDocumentUntitled)
+TEST_F(MainFrameTest, AFileNotReadKeepsTheDocumentAndItsName)
 {
     ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
-    doc.readOk = false;
+    doc.readOutcome = ReadOutcome::NotRead;
     EXPECT_FALSE(frame->OpenDocumentFile("/tmp/missing.zel"));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Can't open /tmp/missing.zel");
-    EXPECT_EQ(frame->DocumentPath(), "");
+    EXPECT_EQ(frame->DocumentPath(), "/tmp/a.zel");
     EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/a.zel"});
+}
+
+TEST_F(MainFrameTest, ADamagedFileLeavesTheDocumentUntitled)
+{
+    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    doc.readOutcome = ReadOutcome::Damaged;
+    EXPECT_FALSE(frame->OpenDocumentFile("/tmp/short.zel"));
+    EXPECT_EQ(frame->DocumentPath(), "");
+    EXPECT_EQ(frame->windowTitle(), "Untitled - Zelvista");
+}
+
+TEST_F(MainFrameTest, AMissingRecentFileLeavesTheList)
+{
+    const QString path = QDir::temp().filePath("zel_frame_test_recent.zel");
+    QFile(path).remove();
+    frame->SetRecentFiles({path, "/tmp/b.zel"});
+    doc.readOutcome = ReadOutcome::NotRead;
+    EXPECT_FALSE(frame->ExecuteCommand(ID_FILE_MRU_FIRST) && frame->RecentFiles().contains(path));
+    EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/b.zel"});
 }
 
 TEST_F(MainFrameTest, LoadPaletteReadsPalettesOnlyAndKeepsTheName)
@@ -392,7 +411,7 @@ TEST_F(MainFrameTest, LoadPaletteReadsPalettesOnlyAndKeepsTheName)
 
 TEST_F(MainFrameTest, ModesOfAFailedReadDoNotLinger)
 {
-    doc.readOk = false;
+    doc.readOutcome = ReadOutcome::NotRead;
     SetFlags(GF_MERGE);
     frame->OpenDocumentFile("/tmp/nothing.zel");
     EXPECT_FALSE(Flags() & (GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS));
