@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace zel {
 
@@ -19,9 +18,12 @@ bool WriteWhole(const QString& path, const QByteArray& text)
     return file.commit();
 }
 
+// The user's data folder, the same one the settings file lives in.
 QString DataHome()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (QDir::isAbsolutePath(dataHome)) return dataHome;
+    return QDir::homePath() + "/.local/share";
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
 #include "shell/app_state.h"
-#include "shell/frame_document.h"
+#include "document/zel_doc.h"
+#include "shell/doc_host.h"
 #include "shell/main_frame.h"
 
 namespace zel {
@@ -27,6 +28,8 @@ CZelApp::~CZelApp()
 {
     tick_->Stop();
     frame_.reset();
+    docHost_.reset();
+    document_.reset();
 }
 
 void CZelApp::ReadSettings()
@@ -95,6 +98,11 @@ bool CZelApp::InitInstance(const QStringList& files)
     RegisterMethods(Methods());
 
     frame_ = std::make_unique<CMainFrame>(*tick_, &store_);
+    document_ = std::make_unique<CZelDoc>();
+    document_->SetActivePalette(&frame_->ActivePicture());
+    docHost_ = std::make_unique<DocHost>(
+        *document_, [this](const std::string& text) { frame_->AddMessage(text.c_str(), true); });
+    frame_->SetDocument(docHost_.get());
     if (Flags() & GF_REGISTERED) {
         QStringList recent;
         for (const std::string& file : App().stored.recentFiles) recent << QString::fromStdString(file);

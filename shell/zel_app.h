@@ -12,7 +12,8 @@ namespace zel {
 
 class AppTick;
 class CMainFrame;
-class FrameDocument;
+class CZelDoc;
+class DocHost;
 class FrameView;
 class SettingsStore;
 
@@ -32,6 +33,7 @@ public:
     void UseSettingsFile();
 
     CMainFrame* Frame() const { return frame_.get(); }
+    CZelDoc* Document() const { return document_.get(); }
     AppTick& Tick() const { return *tick_; }
 
     // The screen the main window is placed on; empty means the primary screen.
@@ -40,7 +42,9 @@ public:
 private:
     SettingsStore& store_;
     std::unique_ptr<AppTick> tick_;
-    std::unique_ptr<FrameDocument> document_;
+    // The document outlives the frame and the view that show it.
+    std::unique_ptr<CZelDoc> document_;
+    std::unique_ptr<DocHost> docHost_;
     std::unique_ptr<CMainFrame> frame_;
     uint32_t settingsResult_ = 0;
     bool firstIdleSent_ = false;

@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "document/app_pictures.h"
 #include "document/global_flags.h"
+#include "document/zel_doc.h"
 #include "frame_stubs.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
@@ -40,15 +43,37 @@ protected:
         file.write(ini);
     }
     // The application started with the store file and a screen of this size.
-    CZelApp& Start(QSize screen = QSize(1024, 768))
+    CZelApp& Start(QSize screen = QSize(1024, 768), const QStringList& files = {})
     {
         app.reset();
         store = std::make_unique<QtSettingsStore>(StoreFile());
         app = std::make_unique<CZelApp>(*store);
         app->screenSize = screen;
-        EXPECT_TRUE(app->InitInstance({}));
+        EXPECT_TRUE(app->InitInstance(files));
+        CMainFrame::Prompts& prompts = app->Frame()->prompts;
+        prompts.askSave = [](const QString&) { return 0; };
+        prompts.showError = [this](const QString& text) { errors << text; };
+        prompts.showReport = [](const QString&, const QString&, bool) {};
         return *app;
     }
+    // Adds pictures whose windows differ, as zooming would.
+    void AddPictures(int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            app->Document()->AddPicture();
+            Picture* picture = app->Document()->CurrentPicture();
+            picture->CopyFrom(app->Frame()->ActivePicture());
+            picture->xmax = 0.5 + k;
+            picture->ymin = -0.25 * k;
+        }
+    }
+    std::vector<Picture> Pictures() const
+    {
+        std::vector<Picture> list;
+        for (int32_t k = 0; k < app->Document()->PictureCount(); ++k) list.push_back(*app->Document()->PictureAt(k));
+        return list;
+    }
+    QStringList errors;
     bool UrgentShown(CZelApp& app) const { return app.Frame()->frameFlags.load() & FRAME_URGENT; }
 
     QTemporaryDir dir;
@@ -142,7 +167,6 @@ TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
 
 TEST_F(ZelAppTest, ARegisteredProgramRegistersItsDocumentType)
 {
-    UnregisterShellFileType();
     Start();
     EXPECT_FALSE(QFile::exists(DesktopEntryPath()));
     WriteStore("[Settings]\nGlobalFlags=0\n");
@@ -153,6 +177,121 @@ TEST_F(ZelAppTest, ARegisteredProgramRegistersItsDocumentType)
     EXPECT_TRUE(QFile::exists(MimeTypePath()));
     EXPECT_TRUE(UnregisterShellFileType());
     EXPECT_FALSE(QFile::exists(DesktopEntryPath()));
+}
+
+TEST_F(ZelAppTest, ADocumentSavedClosedAndReopenedHasTheSamePictures)
+{
+    Start();
+    AddPictures(3);
+    const std::vector<Picture> saved = Pictures();
+    const QString path = dir.filePath("three.zel");
+    ASSERT_TRUE(app->Frame()->SaveDocumentFile(path));
+    EXPECT_TRUE(app->Frame()->close());
+
+    Start(QSize(1024, 768), {path});
+    EXPECT_EQ(Pictures(), saved);
+    EXPECT_EQ(app->Document()->Current(), 0);
+    EXPECT_EQ(app->Frame()->DocumentPath(), path);
+    EXPECT_EQ(app->Frame()->windowTitle(), "three.zel - Zelvista");
+    EXPECT_EQ(app->Frame()->PaneText(1), "Pic 1");
+
+    ASSERT_TRUE(app->Frame()->NewDocument());
+    EXPECT_EQ(app->Document()->PictureCount(), 0);
+    ASSERT_TRUE(app->Frame()->OpenDocumentFile(path));
+    EXPECT_EQ(Pictures(), saved);
+    EXPECT_TRUE(App().messageText.Empty());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ZelAppTest, AForeignFileIsReportedAndChangesNothing)
+{
+    Start();
+    AddPictures(2);
+    const QString mine = dir.filePath("mine.zel");
+    ASSERT_TRUE(app->Frame()->SaveDocumentFile(mine));
+    const std::vector<Picture> before = Pictures();
+    const QString foreign = dir.filePath("foreign.zel");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("This is a letter, not a collection of pictures. It is long enough for a header.");
+    file.close();
+
+    EXPECT_FALSE(app->Frame()->OpenDocumentFile(foreign));
+    EXPECT_EQ(App().messageText.Text(), ("Invalid document format " + foreign).toStdString());
+    EXPECT_TRUE(UrgentShown(*app));
+    EXPECT_EQ(Pictures(), before);
+    EXPECT_EQ(app->Frame()->DocumentPath(), mine);
+    EXPECT_EQ(app->Frame()->RecentFiles(), QStringList{mine});
+}
+
+TEST_F(ZelAppTest, ATruncatedFileKeepsWhatItHadAndEverythingBefore)
+{
+    Start();
+    AddPictures(3);
+    const QString whole = dir.filePath("whole.zel");
+    ASSERT_TRUE(app->Frame()->SaveDocumentFile(whole));
+    const std::vector<Picture> before = Pictures();
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString cut = dir.filePath("cut.zel");
+    QFile shortFile(cut);
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    // The header, five palette records, one whole picture and half of the next.
+    shortFile.write(bytes.left(48 + 624 * 6 + 300));
+    shortFile.close();
+
+    EXPECT_FALSE(app->Frame()->OpenDocumentFile(cut));
+    EXPECT_FALSE(App().messageText.Empty());
+    EXPECT_TRUE(UrgentShown(*app));
+    EXPECT_EQ(app->Frame()->DocumentPath(), "");
+    ASSERT_EQ(app->Document()->PictureCount(), 1);
+    EXPECT_EQ(*app->Document()->PictureAt(0), before[0]);
+    // The pictures the user had went to the erased list (the reader recycled the last one for
+    // the picture it read) and come back from there.
+    EXPECT_EQ(app->Document()->ErasedCount(), 2);
+    app->Document()->UneraseLast();
+    EXPECT_EQ(*app->Document()->CurrentPicture(), before[1]);
+}
+
+TEST_F(ZelAppTest, AForeignFileOnTheCommandLineIsReportedAndTheProgramRuns)
+{
+    const QString foreign = dir.filePath("foreign.zel");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+    CZelApp& started = Start(QSize(1024, 768), {foreign});
+    EXPECT_TRUE(started.Frame()->isVisible());
+    EXPECT_EQ(App().messageText.Text(), ("Invalid document format " + foreign).toStdString());
+    EXPECT_TRUE(UrgentShown(started));
+    EXPECT_EQ(started.Frame()->DocumentPath(), "");
+}
+
+TEST_F(ZelAppTest, TheSettingsFileCarriesPalettesAndSpareColoursToTheNextStart)
+{
+    WriteStore("[Settings]\nGlobalFlags=65542\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+    const QString settings = dir.filePath("data/Quillfen/Zel/ZelIni.Zel");
+    Start();
+    EXPECT_EQ(App().announceChoice, 6);
+    EXPECT_FALSE(Flags() & GF_SETTINGS_READ);
+    AddPictures(2);
+    AppPictures()[AP_SET2].middle[0].color = 0x00ABCDEF;
+    AppPictures()[AP_STORED_ANNOUNCE].xmax = 0.125;
+    app->Frame()->SpareColours()[0].color = 0x00123456;
+    app->Frame()->SpareColours()[1].color = 0x01000000;
+    EXPECT_TRUE(app->Frame()->close());
+    // The settings file holds no pictures: the header and six records.
+    EXPECT_EQ(QFileInfo(settings).size(), 48 + 624 * 6);
+
+    Start();
+    EXPECT_TRUE(Flags() & GF_SETTINGS_READ);
+    EXPECT_EQ(AppPictures()[AP_SET2].middle[0].color, 0x00ABCDEFu);
+    EXPECT_EQ(AppPictures()[AP_ANNOUNCE].xmax, 0.125);
+    EXPECT_EQ(app->Frame()->SpareColours()[0].color, 0x00123456u);
+    EXPECT_EQ(app->Frame()->SpareColours()[1].color, 0u);
+    EXPECT_EQ(app->Document()->PictureCount(), 0);
+    EXPECT_TRUE(App().messageText.Empty());
 }
 
 TEST(QtSettingsStoreTest, ValuesRoundTripAndHandWrittenListsReadBack)
