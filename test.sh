@@ -12,19 +12,19 @@ jobs=$(nproc)
 case "$mode" in
   plain)
     dir=build
-    zel_configure "$dir" -DCMAKE_BUILD_TYPE=Release
+    zel_configure "$dir" -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_GUI=ON -DZEL_BUILD_TESTS=ON
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
     ;;
   asan)
     dir=build-asan
-    zel_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=address,undefined -DZEL_BUILD_BENCH=OFF
+    zel_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=address,undefined -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_GUI=ON -DZEL_BUILD_TESTS=ON
     cmake --build "$dir" -j "$jobs"
     ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
     ;;
   tsan)
     dir=build-tsan
-    zel_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=thread -DZEL_BUILD_BENCH=OFF
+    zel_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=thread -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_GUI=ON -DZEL_BUILD_TESTS=ON
     cmake --build "$dir" -j "$jobs"
     TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
       ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L thread

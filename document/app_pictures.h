@@ -32,9 +32,21 @@ enum class TemplateId : int {
 };
 constexpr int kTemplateCount = 12;
 
+// The built-in data; "Desk top" carries no lists here (see DeskTopTemplate).
 const PictureTemplate& BuiltInTemplate(TemplateId id);
-// The template's name as the command line accepts it ("Default", "Set1", ...).
+// The template's name: "Default", "Raised", "Sunken", "Dark", "Design", "Desk top",
+// "Set1".."Set4", "Last used", "Last doc".
 const char* TemplateName(TemplateId id);
+
+// The "Desk top" lists derived from a background colour (0x00BBGGRR), each ended by weight 0.
+struct DeskTopLists {
+    std::array<ColourWeight, 9> middle;
+    std::array<ColourWeight, 5> top;
+    std::array<ColourWeight, 5> bottom;
+};
+DeskTopLists MakeDeskTopLists(uint32_t background);
+// The "Desk top" template with its lists taken from `lists`, which must outlive its use.
+PictureTemplate DeskTopTemplate(const DeskTopLists& lists);
 
 // Fills the slots from the built-in templates as the main window does on creation.
 void FillAppPictures(AppPictureTable& table);

@@ -68,6 +68,14 @@ constexpr int kRealParamCount = 4;
 constexpr std::size_t kRecordSize = 624;
 constexpr int32_t kRecordVersion = 4;
 
+// Bounds that ReadRecord puts on a stored record so that no value arithmetic overflows 32 bits:
+// OO_ITERAT x OO_EXPAND stays at most kMaxLimit, each palette weight at most kMaxWeight (so
+// sixteen of them add up to at most kMaxLimit / 4), OO_OFFSET within 0..kMaxLimit and
+// OO_BORDER within 0..kMaxBorder. No picture the program makes comes near them.
+constexpr int32_t kMaxLimit = 1 << 30;
+constexpr int32_t kMaxWeight = 1 << 24;
+constexpr int32_t kMaxBorder = 100;
+
 // ReadRecord status bits.
 constexpr int32_t RECORD_BAD_VERSION = 1;
 constexpr int32_t RECORD_UNKNOWN_METHOD = 4;
