@@ -250,6 +250,23 @@ protected:
         }
     }
 
+    // Whether the host holds the rows of a render of the area; called under the host's lock.
+    bool Shows(const Picture& window, const Picture& colour, RenderRect area)
+    {
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            auto it = host.painted.find({area.left, y});
+            if (it == host.painted.end())
+                return false;
+            for (int32_t x = area.left; x < area.right; ++x) {
+                const auto pixel = FakePixel(window, colour, x, y);
+                if (!std::equal(pixel.begin(), pixel.end(),
+                                it->second.begin() + (x - area.left) * 3))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     void TurnFastEditOn()
     {
         globalFlags |= GF_FAST_EDIT;
@@ -420,10 +437,11 @@ TEST_F(RenderWorkerTest, ThousandRapidRestartsAndStopsEndWithTheWorkerWaiting)
     EXPECT_TRUE(host.WaitFor([&] { return !host.busy; }));
     EXPECT_EQ(worker.Busy(), 0);
     EXPECT_EQ(engine.orderErrors, 0);
-    // Still answering: a last render runs to its end.
+    // Still answering: a last render runs to its end. (Stops that met a waiting worker may
+    // still have end notices on the way, so the picture itself is waited for.)
     Plain(&picture, client);
-    RenderAndWait();
-    ExpectPainted(picture, picture, client);
+    EXPECT_EQ(Request(), 1);
+    EXPECT_TRUE(host.WaitFor([&] { return Shows(picture, picture, client) && !host.busy; }));
 }
 
 TEST_F(RenderWorkerTest, ShutdownDuringRenderStopsAndJoins)
