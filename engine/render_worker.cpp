@@ -171,10 +171,8 @@ void RenderWorker::TakeRequest()
         maxCachedRow_ = -1;
     }
     uint32_t flags = 0;
-    if (request.globalFlags != nullptr) {
-        flags = *request.globalFlags;
-        *request.globalFlags &= ~GF_RECORD_STATS;
-    }
+    if (request.globalFlags != nullptr)
+        flags = request.globalFlags->fetch_and(~GF_RECORD_STATS);
     fastEdit_ = (flags & GF_FAST_EDIT) != 0 && !cache_.empty();
     exporting_ = (flags & GF_EXPORTING) != 0;
     recordStats_ = recordStats_ || (flags & GF_RECORD_STATS) != 0;

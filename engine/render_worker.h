@@ -113,7 +113,7 @@ public:
 // What the window thread sets before each RequestRender; the worker copies it at the hand-over.
 struct RenderRequest {
     const std::vector<RenderJob>* jobTable = nullptr;
-    uint32_t* globalFlags = nullptr;  // the worker takes and clears GF_RECORD_STATS here
+    std::atomic<uint32_t>* globalFlags = nullptr;  // the worker takes and clears GF_RECORD_STATS
     int32_t cacheUsable = 0;
     int32_t cacheStore = 0;
     int32_t screenWidth = 0;

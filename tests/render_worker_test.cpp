@@ -280,7 +280,7 @@ protected:
     Picture slow;
     RenderRect client{0, 0, 60, 40};
     std::vector<RenderJob> table;
-    uint32_t globalFlags = 0;
+    std::atomic<uint32_t> globalFlags{0};
     FakeHost host;
     FakeEngine engine;
     RenderWorker worker{host, engine};
