@@ -1,0 +1,225 @@
+#include "engine/colour.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/internal_errors.h"
+
+namespace zel {
+
+namespace {
+
+void SetColour(ColourSegment& s, uint32_t colour)
+{
+    s.red = int32_t(colour & 0xFF);
+    s.green = int32_t((colour >> 8) & 0xFF);
+    s.blue = int32_t((colour >> 16) & 0xFF);
+}
+
+void SetDeltas(ColourSegment& s, uint32_t from, uint32_t to)
+{
+    ColourSegment a, b;
+    SetColour(a, from);
+    SetColour(b, to);
+    s.deltaRed = b.red - a.red;
+    s.deltaGreen = b.green - a.green;
+    s.deltaBlue = b.blue - a.blue;
+}
+
+// Taken in 64 bits: a long ramp times a colour change overflows 32 bits. Positions outside a
+// ramp (only from a palette that disagrees with its totals) wrap instead of overflowing.
+int32_t Channel(int32_t base, int32_t delta, int64_t d, int32_t length)
+{
+    return int32_t(base + int64_t(delta) * d / length);
+}
+
+uint32_t Pack(int32_t red, int32_t green, int32_t blue)
+{
+    return (uint32_t(blue) * 256u + uint32_t(green)) * 256u + uint32_t(red);
+}
+
+}  // namespace
+
+int32_t PictureOffset(const Picture& p)
+{
+    return (p.flags & FL_DO_OFFS) ? p.options[OO_OFFSET] : 0;
+}
+
+int32_t SaturatedProduct(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) * b, INT32_MIN, INT32_MAX));
+}
+
+namespace {
+
+int32_t ClampCount(int32_t count)
+{
+    return std::clamp<int32_t>(count, 1, kPaletteSize);
+}
+
+}  // namespace
+
+ColourTable::ColourTable()
+{
+    segments.fill(ColourSegment{});
+}
+
+void FillPaletteBlock(ColourSegment* block, int32_t count, const PaletteEntry* entries,
+                      bool closeRamp)
+{
+    count = ClampCount(count);
+    // The guard is written first so that a one-entry block, whose closing ramp would be the
+    // guard itself, starts from a known end.
+    ColourSegment& guard = block[0];
+    SetColour(guard, entries[0].color);
+    guard.deltaRed = guard.deltaGreen = guard.deltaBlue = 0;
+    guard.length = 1;
+    guard.start = -10;
+    guard.end = 0;
+
+    int32_t sum = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        ColourSegment& s = block[k + 1];
+        SetColour(s, entries[k].color);
+        s.length = entries[k].weight;
+        s.start = sum;
+        sum += s.length;
+        s.end = sum;
+        if (k >= 1)
+            SetDeltas(block[k], entries[k - 1].color, entries[k].color);
+    }
+
+    ColourSegment& last = block[count];
+    if (closeRamp) {
+        ColourSegment& before = block[count - 1];
+        before.length += last.length;
+        before.end += last.length;
+        last.start = before.end;
+        last.end = kHeldColourEnd;
+        last.length = 1;
+        last.deltaRed = last.deltaGreen = last.deltaBlue = 0;
+    } else {
+        SetDeltas(last, entries[count - 1].color, entries[0].color);
+    }
+    if (count == 1) {
+        guard.length = 1;
+        guard.end = 0;
+    }
+}
+
+void BuildColourTable(ColourTable& table, const Picture& p)
+{
+    const auto& o = p.options;
+    const uint32_t flags = p.flags;
+    ColourSegment* seg = table.segments.data();
+
+    const int32_t bottomCount = ClampCount(o[OO_BOTPAL]);
+    const int32_t middleCount = ClampCount(o[OO_PALETT]);
+    const int32_t topCount = ClampCount(o[OO_TOPPAL]);
+    FillPaletteBlock(seg + CT_BOTTOM, bottomCount, p.bottom.data(), (flags & FL_NOI_BOT) == 0);
+    FillPaletteBlock(seg + CT_TOP, topCount, p.top.data(), (flags & FL_NOI_TOP) == 0);
+    FillPaletteBlock(seg + CT_MIDDLE, middleCount, p.middle.data(), false);
+    table.lastRamp = {CT_BOTTOM + bottomCount, CT_MIDDLE + middleCount, CT_TOP + topCount};
+
+    ColourSegment& limit = seg[CT_LIMIT];
+    SetColour(limit, p.upperColor.color);
+    limit.deltaRed = limit.deltaGreen = limit.deltaBlue = 0;
+    limit.length = 1;
+    limit.start = 0;
+    limit.end = kLimitEnd;
+    seg[CT_BLEND].length = kBlendLength;
+    seg[CT_BLEND].start = 0;
+    SetColour(seg[CT_BORDER], p.borderColor.color);
+
+    table.flags = flags;
+    table.max = SaturatedProduct(o[OO_ITERAT], o[OO_EXPAND]);
+    table.offset = PictureOffset(p);
+    table.lower = (flags & FL_DO_BOTT) ? o[OO_LOWER] : 0;
+    table.upper = (flags & FL_DO_TOP) ? o[OO_UPPER] - table.offset : kNoUpperZone;
+    // A cycle of 0 (a damaged record) would divide by zero; one step is the nearest sense.
+    table.cycle = std::max<int32_t>(o[OO_COLORS], 1);
+}
+
+void OffsetRow(int32_t* values, int32_t count, int32_t max, int32_t offset)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (values[i] < max) {
+            const int64_t v = int64_t(values[i]) - offset;
+            values[i] = int32_t(std::clamp<int64_t>(v, 0, INT32_MAX));
+        }
+    }
+}
+
+ColourChoice ZoneOf(ColourTable& t, int32_t o)
+{
+    if ((o >= t.max || o < 0) && (t.flags & FL_NOBLACK) == 0)
+        return {&t.segments[CT_LIMIT], t.max, false};
+
+    int block;
+    int32_t position;
+    bool flat;
+    if (o >= t.upper) {
+        block = 2;
+        position = int32_t(int64_t(o) - t.upper);
+        flat = (t.flags & FL_NOI_TOP) != 0;
+    } else if (o < t.lower) {
+        block = 0;
+        position = o;
+        flat = (t.flags & FL_NOI_BOT) != 0;
+    } else {
+        block = 1;
+        position = int32_t((int64_t(o) - t.lower) % t.cycle);
+        flat = (t.flags & FL_NOI_PAL) != 0;
+    }
+    int index = block * kBlockSize;
+    // The walk stays inside the block even when a palette's weights disagree with its totals.
+    const int last = t.lastRamp[block];
+    while (index < last && position >= t.segments[index].end)
+        ++index;
+    return {&t.segments[index], position, flat};
+}
+
+ColourChoice ColourOf(ColourTable& t, int32_t o)
+{
+    if (o > t.max)
+        SetInternalError(IE_OVER_MAX);
+    return ZoneOf(t, o);
+}
+
+uint32_t SegmentColour(ColourSegment& s, int32_t position, bool flat)
+{
+    if (s.length == 0) {
+        SetInternalError(IE_ZERO_WEIGHT);
+        s.length = 1;
+    }
+    if (flat)
+        return Pack(s.red, s.green, s.blue);
+    const int64_t d = int64_t(position) - s.start;
+    return Pack(Channel(s.red, s.deltaRed, d, s.length), Channel(s.green, s.deltaGreen, d, s.length),
+                Channel(s.blue, s.deltaBlue, d, s.length));
+}
+
+void InterpolatedChannels(const ColourSegment& s, int32_t position, int32_t rgb[3])
+{
+    const int32_t length = s.length == 0 ? 1 : s.length;
+    const int64_t d = int64_t(position) - s.start;
+    rgb[0] = Channel(s.red, s.deltaRed, d, length);
+    rgb[1] = Channel(s.green, s.deltaGreen, d, length);
+    rgb[2] = Channel(s.blue, s.deltaBlue, d, length);
+}
+
+void ColourRow(ColourTable& table, const int32_t* values, uint32_t* colours, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const ColourChoice c = ColourOf(table, values[i]);
+        colours[i] = SegmentColour(*c.segment, c.position, c.flat);
+    }
+}
+
+void CopyValuesAsColours(const int32_t* values, uint32_t* colours, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        colours[i] = uint32_t(values[i]);
+}
+
+}  // namespace zel

@@ -1,0 +1,87 @@
+#pragma once
+// Turning escape values into colours: the picture's three palettes unrolled into one table of
+// linear colour ramps, the zone lookup of a value, and the offset step applied before it.
+
+#include <array>
+#include <cstdint>
+
+#include "document/picture.h"
+
+namespace zel {
+
+// One linear ramp: the colour at `start`, its change over `length` positions, and the first
+// position after the ramp.
+struct ColourSegment {
+    int32_t red = 0, green = 0, blue = 0;
+    int32_t deltaRed = 0, deltaGreen = 0, deltaBlue = 0;
+    int32_t length = 1;
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+constexpr int kColourSegmentCount = 60;
+constexpr int kBlockSize = 18;            // a guard record and up to 17 ramps
+constexpr int CT_BOTTOM = 0;              // guard of the bottom block
+constexpr int CT_MIDDLE = 18;             // guard of the middle block
+constexpr int CT_TOP = 36;                // guard of the top block
+constexpr int CT_BLEND = 54;              // filled per pixel by the shading filter
+constexpr int CT_LIMIT = 56;              // upperColor
+constexpr int CT_BORDER = 58;             // borderColor
+constexpr int32_t kBlendLength = 21;
+constexpr int32_t kNoUpperZone = 0x20000000;
+constexpr int32_t kHeldColourEnd = 0x40000000;
+constexpr int32_t kLimitEnd = 0x7FFFFFF0;
+
+struct ColourTable {
+    ColourTable();
+
+    std::array<ColourSegment, kColourSegmentCount> segments;
+    // Taken from the picture by BuildColourTable.
+    uint32_t flags = 0;
+    int32_t max = 0;                 // OO_ITERAT * OO_EXPAND: the value of a point inside the set
+    int32_t offset = 0;
+    int32_t lower = 0;               // values below it use the bottom block
+    int32_t upper = kNoUpperZone;    // values from it on use the top block
+    int32_t cycle = 1;               // length of the middle palette's cycle
+    std::array<int, 3> lastRamp{};   // per block (bottom, middle, top): its last ramp record
+};
+
+// A value's place in the table: the ramp, the position on it, and whether the zone is flat.
+struct ColourChoice {
+    ColourSegment* segment = nullptr;
+    int32_t position = 0;
+    bool flat = false;
+};
+
+// Fills the guard record block[0] and the ramps block[1..count] from count palette entries
+// (count is held to 1..16). closeRamp: the last colour is reached at the end of the last two
+// weights and held beyond; otherwise the last ramp leads back to the first colour.
+void FillPaletteBlock(ColourSegment* block, int32_t count, const PaletteEntry* entries,
+                      bool closeRamp);
+// Rebuilds the table for a picture; called once before its first row is coloured.
+void BuildColourTable(ColourTable& table, const Picture& picture);
+
+// The offset a picture's values are lowered by: OO_OFFSET when FL_DO_OFFS is set, else 0.
+int32_t PictureOffset(const Picture& picture);
+
+// a * b held to the int32 range (iteration limits of damaged pictures times their scale).
+int32_t SaturatedProduct(int32_t a, int32_t b);
+
+// The offset step, in place: values below max drop by offset, not below 0.
+void OffsetRow(int32_t* values, int32_t count, int32_t max, int32_t offset);
+
+// The zone choice of a value without touching internalErrors (the shading filter's neighbour
+// lookup); ColourOf adds the warning for a value above max.
+ColourChoice ZoneOf(ColourTable& table, int32_t value);
+ColourChoice ColourOf(ColourTable& table, int32_t value);
+// Packed 0x00BBGGRR colour at a position of a ramp; a ramp of length 0 is warned about once
+// and counts as length 1 from then on.
+uint32_t SegmentColour(ColourSegment& segment, int32_t position, bool flat);
+// The same colour interpolated whatever the zone's flat flag, a length of 0 counting as 1.
+void InterpolatedChannels(const ColourSegment& segment, int32_t position, int32_t rgb[3]);
+
+void ColourRow(ColourTable& table, const int32_t* values, uint32_t* colours, int32_t count);
+// The colour step of a picture whose OO_EXPAND is 0: every value is its own packed colour.
+void CopyValuesAsColours(const int32_t* values, uint32_t* colours, int32_t count);
+
+}  // namespace zel

@@ -1,0 +1,176 @@
+#include "engine/row_pipeline.h"
+
+#include <algorithm>
+
+#include "document/picture.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int32_t kMinDrawnSide = 10;  // with the margins: areas under 4 x 4 are not drawn
+
+}  // namespace
+
+PipelineJob WholeFrameJob(const Picture& picture, int32_t width, int32_t height, bool exportMode)
+{
+    PipelineJob job;
+    job.colourPicture = &picture;
+    job.windowPicture = &picture;
+    job.frame = PixelRect{0, 0, width, height};
+    job.area = job.frame;
+    job.exportMode = exportMode;
+    return job;
+}
+
+bool RowPipeline::ComputeValues(ComputeContext& context, int32_t, int32_t*)
+{
+    context.compute = 1;
+    ComputeRow(context);
+    return true;
+}
+
+std::size_t RowPipeline::BufferBytes() const
+{
+    return valueStore_.capacity() * sizeof(int32_t) + colourStore_.capacity() * sizeof(uint32_t) +
+           output_.capacity();
+}
+
+void RowPipeline::PrepareBuffers(int32_t width)
+{
+    const std::size_t stride = std::size_t(width) + 2 * kAreaMargin;
+    if (valueStore_.size() < valueRing_.size() * stride)
+        valueStore_.resize(valueRing_.size() * stride);
+    if (colourStore_.size() < colourRing_.size() * stride)
+        colourStore_.resize(colourRing_.size() * stride);
+    if (output_.size() < std::size_t(width) * 3)
+        output_.resize(std::size_t(width) * 3);
+    for (std::size_t i = 0; i < valueRing_.size(); ++i)
+        valueRing_[i] = valueStore_.data() + i * stride;
+    for (std::size_t i = 0; i < colourRing_.size(); ++i)
+        colourRing_[i] = colourStore_.data() + i * stride;
+}
+
+JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hooks)
+{
+    JobResult result;
+    const Picture& colour = *job.colourPicture;
+    const Picture& window = *job.windowPicture;
+    const Picture& frameOwner = job.framePicture ? *job.framePicture : window;
+    const int32_t width = job.area.Width();
+    const int32_t height = job.area.Height();
+    if (width + 2 * kAreaMargin < kMinDrawnSide || height + 2 * kAreaMargin < kMinDrawnSide ||
+        job.frame.Width() <= 0 || job.frame.Height() <= 0) {
+        result.skipped = true;
+        return result;
+    }
+
+    ComputeContext& c = context_;
+    c = ComputeContext{};
+    c.minCount = 2147483647;
+    c.maxCount = 0;
+    c.areaLeft = job.area.left - kAreaMargin;
+    c.areaRight = job.area.right + kAreaMargin;
+    c.areaTop = job.area.top - kAreaMargin;
+    c.areaBottom = job.area.bottom + kAreaMargin;
+    c.frameLeft = job.frame.left;
+    c.frameRight = job.frame.right;
+    c.frameTop = job.frame.top;
+    c.frameBottom = job.frame.bottom;
+    left_ = window.xmin;
+    right_ = window.xmax;
+    // A bitmap file stores its lowest row first, so an export walks the plane upwards.
+    top_ = job.exportMode ? window.ymin : window.ymax;
+    bottom_ = job.exportMode ? window.ymax : window.ymin;
+    c.leftX = &left_;
+    c.rightX = &right_;
+    c.topY = &top_;
+    c.bottomY = &bottom_;
+    c.scratch = &scratch_;
+    c.rowY = &rowY_;
+    reals_ = window.realParams;
+    ints_ = window.intParams;
+    c.pictureReals = reals_.data();
+    c.pictureInts = ints_.data();
+    iterations_ = colour.options[OO_ITERAT];
+    c.maxIterations = &iterations_;
+    c.offset = PictureOffset(colour);
+    c.scale = colour.options[OO_EXPAND];
+    c.row = &rowIndex_;
+
+    const bool valuesAreColours = colour.options[OO_EXPAND] == 0;
+    filters_ = SetUpFilters(colour, width, height);
+    BuildColourTable(colours_, colour);
+    Rescale(c);
+    base_ = SetUpBase(c, colour, frameOwner);
+    const int32_t valueRows = height + 2 * kAreaMargin;
+    c.areaBottom = valueRows;
+    PrepareBuffers(width);
+
+    auto finish = [&](int32_t stopCode) {
+        result.stopCode = stopCode;
+        result.minCount = c.minCount;
+        result.maxCount = c.maxCount;
+        return result;
+    };
+    auto stopPoint = [&]() { return hooks.stop ? hooks.stop() : 0; };
+
+    if (hooks.prepare) {
+        if (const int32_t code = hooks.prepare(c))
+            return finish(code);
+    }
+
+    for (int32_t v = 0; v < valueRows; ++v) {
+        if (const int32_t code = stopPoint())
+            return finish(code);
+
+        int32_t* values = valueRing_[6];
+        rowIndex_ = v;
+        c.out = values;
+        const bool fetched = hooks.fetchValues ? hooks.fetchValues(c, v, values)
+                                               : ComputeValues(c, v, values);
+        ++result.valueRows;
+        if (!fetched) {
+            result.endedEarly = true;
+            return finish(0);
+        }
+        c.out = values;
+        BaseRow(base_, c);
+
+        if (v >= 4) {
+            if (const int32_t code = stopPoint())
+                return finish(code);
+            uint32_t* colours = colourRing_[2];
+            if (valuesAreColours) {
+                CopyValuesAsColours(valueRing_[4], colours, width + 2 * kAreaMargin);
+            } else {
+                const int32_t* rows[5];
+                for (int i = 0; i < 5; ++i)
+                    rows[i] = valueRing_[2 + i] + kAreaMargin;
+                ColourRowFiltered(colours_, filters_, rows, colours + kAreaMargin, width);
+            }
+        }
+
+        if (v >= 6) {
+            const uint32_t* rows[3];
+            for (int i = 0; i < 3; ++i)
+                rows[i] = colourRing_[i] + kAreaMargin;
+            OutputRow(colours_, filters_, rows, output_.data(), v - 6);
+            ++result.outputRows;
+            if (hooks.sink) {
+                if (const int32_t code = hooks.sink(v - 6, output_.data(), width))
+                    return finish(code);
+            }
+            if (!job.exportMode) {
+                if (const int32_t code = stopPoint())
+                    return finish(code);
+            }
+        }
+
+        std::rotate(valueRing_.begin(), valueRing_.begin() + 1, valueRing_.end());
+        std::rotate(colourRing_.begin(), colourRing_.begin() + 1, colourRing_.end());
+    }
+    return finish(stopPoint());
+}
+
+}  // namespace zel

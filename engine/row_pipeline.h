@@ -1,0 +1,112 @@
+#pragma once
+// One job of a render, free of any window: the area's value rows are computed (or fetched),
+// lifted by the Base surface or lowered by the offset, coloured, filtered and handed on as
+// 24-bit output rows, in order. Value rows run three rows ahead of the colour rows, which run
+// one row ahead of the output rows; memory depends on the area's width only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/base_surface.h"
+#include "engine/colour.h"
+#include "engine/filters.h"
+#include "engine/fractal_method.h"
+
+namespace zel {
+
+struct Picture;
+
+// Pixel rectangle; right and bottom exclusive.
+struct PixelRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+};
+
+struct PipelineJob {
+    const Picture* colourPicture = nullptr;  // colours, limits and filters
+    const Picture* windowPicture = nullptr;  // plane window and method parameters
+    const Picture* framePicture = nullptr;   // whose window shapes the Base surface; null: windowPicture
+    PixelRect frame;                         // the pixels the window covers
+    PixelRect area;                          // the pixels to draw (may be part of the frame)
+    // Export: rows run upwards in the plane (the bitmap file's order), and the row sink's
+    // result is the only stop test after an output row.
+    bool exportMode = false;
+};
+
+// The job of an export: one picture whose frame and area are the whole width x height.
+PipelineJob WholeFrameJob(const Picture& picture, int32_t width, int32_t height, bool exportMode);
+
+// Margin computed around every area: the filters read values two pixels around a pixel.
+constexpr int32_t kAreaMargin = 3;
+
+struct PipelineHooks {
+    // Fills value row v (picture row v - 3) with the area's W + 6 values at `values`; on entry
+    // context.out == values and *context.row == v. Returning false ends the job quietly (a
+    // placeholder was drawn instead). Empty: ComputeValues. A cached row sets
+    // context.compute = 0 and calls ComputeRow so that rowY keeps stepping, then copies.
+    std::function<bool(ComputeContext& context, int32_t v, int32_t* values)> fetchValues;
+    // Called once after set-up, before the first row (cache decisions, frames); a non-zero
+    // result is a stop code.
+    std::function<int32_t(ComputeContext& context)> prepare;
+    // A stop point between rows; a non-zero result is the stop code and ends the job at once.
+    std::function<int32_t()> stop;
+    // Output row y (0 .. H - 1, in the order produced: in export mode y = 0 is the lowest
+    // row of the picture): `width` pixels of blue, green, red. A non-zero result is a stop code.
+    std::function<int32_t(int32_t y, const uint8_t* pixels, int32_t width)> sink;
+};
+
+struct JobResult {
+    int32_t stopCode = 0;    // non-zero: a stop point or the sink ended the render
+    bool skipped = false;    // the area is under 4 x 4 pixels: nothing was drawn
+    bool endedEarly = false; // the fetch hook ended the job
+    int32_t valueRows = 0;   // value rows fetched
+    int32_t outputRows = 0;  // rows handed to the sink
+    int32_t minCount = 0, maxCount = 0;  // iteration statistics of the job
+};
+
+class RowPipeline {
+public:
+    RowPipeline() = default;
+    RowPipeline(const RowPipeline&) = delete;
+    RowPipeline& operator=(const RowPipeline&) = delete;
+
+    // Draws one job through the hooks. The colour table, the Base set-up and the row buffers
+    // are kept between jobs (buffers only grow), so one pipeline serves one thread.
+    JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks);
+
+    // The default fetch: computes the row.
+    static bool ComputeValues(ComputeContext& context, int32_t v, int32_t* values);
+
+    const ComputeContext& Context() const { return context_; }
+    ColourTable& Colours() { return colours_; }
+    // Bytes held by the row buffers.
+    std::size_t BufferBytes() const;
+
+private:
+    void PrepareBuffers(int32_t width);
+
+    ComputeContext context_;
+    ColourTable colours_;
+    FilterSetup filters_;
+    BaseSetup base_;
+
+    // The window is worked on in copies: Rescale rewrites them.
+    double left_ = 0.0, right_ = 0.0, top_ = 0.0, bottom_ = 0.0, scratch_ = 0.0, rowY_ = 0.0;
+    std::array<double, kRealParamCount> reals_{};
+    std::array<int32_t, kIntParamCount> ints_{};
+    int32_t iterations_ = 0;
+    int32_t rowIndex_ = 0;
+
+    std::vector<int32_t> valueStore_;
+    std::vector<uint32_t> colourStore_;
+    std::vector<uint8_t> output_;
+    // Ring of value rows (index 6 newest) and colour rows (index 2 newest), each pointing at
+    // the start of a row of W + 6 elements; rotated, never copied.
+    std::array<int32_t*, 7> valueRing_{};
+    std::array<uint32_t*, 3> colourRing_{};
+};
+
+}  // namespace zel

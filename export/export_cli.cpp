@@ -1,0 +1,384 @@
+#include "export/export_cli.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "document/picture.h"
+#include "engine/row_pipeline.h"
+#include "export/bitmap_writer.h"
+#include "numbers/format.h"
+
+namespace zel {
+
+namespace {
+
+constexpr TemplateId kExportTemplates[] = {
+    TemplateId::Default, TemplateId::Raised, TemplateId::Sunken, TemplateId::Dark,
+    TemplateId::Design,  TemplateId::Set1,   TemplateId::Set2,   TemplateId::Set3,
+    TemplateId::Set4};
+
+constexpr const char* kUsage = "usage: zel --export OUT.bmp [--size WxH] [--template NAME]";
+constexpr int kMaxSideDigits = 6;
+constexpr int kTempNameTries = 100;
+constexpr auto kProgressInterval = std::chrono::milliseconds(200);
+
+std::string TemplateList()
+{
+    std::string list;
+    for (TemplateId id : kExportTemplates) {
+        if (!list.empty())
+            list += ", ";
+        list += TemplateName(id);
+    }
+    return list;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const char* b)
+{
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// One side of a size: decimal digits only, 16 .. 20000.
+bool ParseSide(const std::string& text, int32_t& side)
+{
+    if (text.empty() || text.size() > std::size_t(kMaxSideDigits))
+        return false;
+    int32_t value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return false;
+        value = value * 10 + (ch - '0');
+    }
+    if (value < kBitmapMinSide || value > kBitmapMaxSide)
+        return false;
+    side = value;
+    return true;
+}
+
+bool ParseSize(const std::string& text, int32_t& width, int32_t& height)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    return ParseSide(text.substr(0, x), width) && ParseSide(text.substr(x + 1), height);
+}
+
+void PrintHelp(std::ostream& out)
+{
+    out << kUsage << "\n"
+        << "       zel --help\n"
+        << "       zel [FILE.zel]\n"
+        << "\n"
+        << "Writes the picture of a built-in template to a 24-bit bitmap file, without a window.\n"
+        << "  --export OUT.bmp   the file to write; an existing file is replaced only when the\n"
+        << "                     new one is complete\n"
+        << "  --size WxH         the size in pixels, each side 16..20000 (default 1024x768)\n"
+        << "  --template NAME    " << TemplateList() << " (default Default)\n"
+        << "  --help             show this text\n"
+        << "Without options zel opens its window (and FILE.zel when given).\n";
+}
+
+std::string TwoDigits(int32_t v)
+{
+    return FormatInt(v, FMT_FILL | 2);
+}
+
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool on, int32_t rows) : err_(err), on_(on), rows_(rows) {}
+
+    void Update(int32_t done)
+    {
+        if (!on_)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (done < rows_ && now - lastShown_ < kProgressInterval)
+            return;
+        lastShown_ = now;
+        const long long elapsedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
+        const auto left = int32_t(done > 0 ? elapsedMs * (rows_ - done) / done / 1000 : 0);
+        err_ << "\rzel: " << FormatInt(done, 0) << "/" << FormatInt(rows_, 0) << " rows, "
+             << FormatInt(int32_t(100LL * done / rows_), 0) << "%, " << TwoDigits(left / 3600)
+             << ":" << TwoDigits(left / 60 % 60) << ":" << TwoDigits(left % 60) << " left "
+             << std::flush;
+        shown_ = true;
+    }
+
+    void End()
+    {
+        if (shown_)
+            err_ << "\n" << std::flush;
+        shown_ = false;
+    }
+
+private:
+    std::ostream& err_;
+    bool on_;
+    int32_t rows_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastShown_{};
+};
+
+std::string SystemReason(int error, const char* fallback)
+{
+    return error != 0 ? std::strerror(error) : fallback;
+}
+
+// Creates a new, empty file beside `target` that no one else uses; returns its path or "".
+std::string CreateTempBeside(const std::string& target, int& error)
+{
+    for (int n = 0; n < kTempNameTries; ++n) {
+        std::string path = target;
+        if (n > 0)
+            path.append(".").append(std::to_string(n));
+        path.append(".tmp");
+        errno = 0;
+        // "x": fails when the name exists, so a concurrent run's file is never taken over.
+        if (std::FILE* f = std::fopen(path.c_str(), "wbx")) {
+            std::fclose(f);
+            return path;
+        }
+        error = errno;
+        if (error != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+int Fail(CommandLineIo& io, const std::string& path, const std::string& reason)
+{
+    io.err << "zel: cannot write '" << path << "': " << reason << "\n";
+    return kExitIoError;
+}
+
+int Export(const ExportRequest& request, CommandLineIo& io)
+{
+    Picture picture;
+    picture.Reset(&BuiltInTemplate(request.picture));
+
+    int error = 0;
+    const std::string temp = CreateTempBeside(request.outPath, error);
+    if (temp.empty())
+        return Fail(io, request.outPath, SystemReason(error, "no temporary file can be made"));
+
+    std::error_code ignored;
+    auto discard = [&]() { std::filesystem::remove(temp, ignored); };
+
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        error = errno;
+        discard();
+        return Fail(io, request.outPath, SystemReason(error, "the file cannot be opened"));
+    }
+
+    ProgressLine progress(io.err, io.progress, request.height);
+    const ExportResult result =
+        RenderBitmap(picture, request.width, request.height, file, [&](int32_t done) {
+            progress.Update(done);
+            return !(io.interrupted && io.interrupted());
+        });
+    progress.End();
+
+    if (result.status == ExportStatus::Stopped) {
+        file.close();
+        discard();
+        io.err << "zel: export interrupted; '" << request.outPath << "' was not written\n";
+        return kExitInterrupted;
+    }
+    error = result.error;
+    if (result.status == ExportStatus::Done) {
+        errno = 0;
+        file.close();
+        if (file.fail())
+            error = errno;
+    }
+    if (result.status != ExportStatus::Done || file.fail()) {
+        file.close();
+        discard();
+        return Fail(io, request.outPath, SystemReason(error, "write error"));
+    }
+
+    std::error_code ec;
+    std::filesystem::rename(temp, request.outPath, ec);
+    if (ec) {
+        discard();
+        return Fail(io, request.outPath, ec.message());
+    }
+    return kExitOk;
+}
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int)
+{
+    gInterrupted = 1;
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+}  // namespace
+
+ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
+                          const std::function<bool(int32_t rowsDone)>& onRow)
+{
+    if (width < kBitmapMinSide || width > kBitmapMaxSide || height < kBitmapMinSide ||
+        height > kBitmapMaxSide)
+        return {ExportStatus::BadSize, 0};
+
+    BitmapWriter writer(out, width, height);
+    errno = 0;
+    if (!writer.WriteHeader())
+        return {ExportStatus::WriteFailed, errno};
+
+    constexpr int32_t kStop = 16;
+    constexpr int32_t kWriteError = 6;
+    int error = 0;
+    PipelineHooks hooks;
+    hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t) -> int32_t {
+        errno = 0;
+        if (!writer.WriteRow(pixels)) {
+            error = errno;
+            return kWriteError;
+        }
+        if (onRow && !onRow(y + 1))
+            return kStop;
+        return 0;
+    };
+
+    RowPipeline pipeline;
+    const JobResult result = pipeline.DrawJob(WholeFrameJob(picture, width, height, true), hooks);
+    if (result.stopCode == kWriteError)
+        return {ExportStatus::WriteFailed, error};
+    if (result.stopCode != 0)
+        return {ExportStatus::Stopped, 0};
+    errno = 0;
+    if (!writer.Finish())
+        return {ExportStatus::WriteFailed, errno};
+    return {};
+}
+
+std::string ParseExportArguments(const std::vector<std::string>& args, ExportRequest& request)
+{
+    bool haveExport = false, haveSize = false, haveTemplate = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (name.rfind("--", 0) == 0) {
+            const std::size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name.resize(eq);
+                inlineValue = true;
+            }
+        }
+        if (name == "--help" || name == "-h") {
+            request.help = true;
+            continue;
+        }
+        const bool takesValue = name == "--export" || name == "--size" || name == "--template";
+        if (!takesValue) {
+            if (!name.empty() && name[0] == '-')
+                return "unknown option '" + args[i] + "'";
+            return "unexpected argument '" + args[i] + "'";
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size())
+                return name + " needs a value";
+            value = args[++i];
+        }
+        bool& seen = name == "--export" ? haveExport : name == "--size" ? haveSize : haveTemplate;
+        if (seen)
+            return name + " is given twice";
+        seen = true;
+
+        if (name == "--export") {
+            if (value.empty())
+                return "--export needs a file name";
+            request.outPath = value;
+        } else if (name == "--size") {
+            if (!ParseSize(value, request.width, request.height))
+                return "bad size '" + value + "': give WxH with each side 16..20000";
+        } else {
+            bool found = false;
+            for (TemplateId id : kExportTemplates) {
+                if (SameNameIgnoringCase(value, TemplateName(id))) {
+                    request.picture = id;
+                    found = true;
+                }
+            }
+            if (!found)
+                return "unknown template '" + value + "': choose one of " + TemplateList();
+        }
+    }
+    if (!request.help && !haveExport)
+        return "--export OUT.bmp is required";
+    return {};
+}
+
+int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
+{
+    ExportRequest request;
+    const std::string reason = ParseExportArguments(args, request);
+    if (request.help) {
+        PrintHelp(io.out);
+        return kExitOk;
+    }
+    if (!reason.empty()) {
+        io.err << "zel: " << reason << "\n" << kUsage << "  (zel --help for more)\n";
+        return kExitBadArguments;
+    }
+    return Export(request, io);
+}
+
+bool IsCommandLineRequest(int argc, const char* const* argv)
+{
+    if (argc < 2)
+        return false;
+    const std::string first = argv[1];
+    return first.rfind("--", 0) == 0 || first == "-h";
+}
+
+int CommandLineMain(int argc, const char* const* argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr), [] { return gInterrupted != 0; }};
+    gInterrupted = 0;
+    const auto previousInt = std::signal(SIGINT, OnInterrupt);
+    const auto previousTerm = std::signal(SIGTERM, OnInterrupt);
+    const int status = RunCommandLine(args, io);
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    return status;
+}
+
+}  // namespace zel

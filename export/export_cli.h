@@ -1,0 +1,62 @@
+#pragma once
+// The command-line export: `zel --export OUT.bmp [--size WxH] [--template NAME]` renders the
+// picture of a built-in template to a bitmap file without any window.
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "document/app_pictures.h"
+
+namespace zel {
+
+struct Picture;
+
+enum class ExportStatus { Done, BadSize, WriteFailed, Stopped };
+
+struct ExportResult {
+    ExportStatus status = ExportStatus::Done;
+    int error = 0;  // errno seen when a write failed, 0 when unknown
+};
+
+// Renders the picture as one job whose frame and area are the whole bitmap (each side
+// 16 .. 20000), rows bottom-up, and streams the file (headers and rows) to `out`. onRow gets
+// the number of rows written after each row; returning false stops the export.
+ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
+                          const std::function<bool(int32_t rowsDone)>& onRow = {});
+
+struct ExportRequest {
+    std::string outPath;
+    int32_t width = 1024;
+    int32_t height = 768;
+    TemplateId picture = TemplateId::Default;
+    bool help = false;
+};
+
+// Fills the request from the arguments (without the program name). Returns "" or the
+// one-line reason why the arguments are refused.
+std::string ParseExportArguments(const std::vector<std::string>& args, ExportRequest& request);
+
+struct CommandLineIo {
+    std::ostream& out;
+    std::ostream& err;
+    bool progress = false;              // err is a terminal: keep a progress line on it
+    std::function<bool()> interrupted;  // polled between rows
+};
+
+constexpr int kExitOk = 0;
+constexpr int kExitIoError = 1;
+constexpr int kExitBadArguments = 2;
+constexpr int kExitInterrupted = 130;
+
+// Runs the command line; returns the exit status.
+int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io);
+
+// Whether the program's arguments ask for the command line rather than the window.
+bool IsCommandLineRequest(int argc, const char* const* argv);
+// The program's entry for such arguments: real streams, interrupt handling, exit status.
+int CommandLineMain(int argc, const char* const* argv);
+
+}  // namespace zel

@@ -1,0 +1,251 @@
+#include "export/export_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/picture.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("zel_cli_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int Run(const std::vector<std::string>& args, bool interrupt = false)
+    {
+        out_.str("");
+        err_.str("");
+        CommandLineIo io{out_, err_, false, [interrupt] { return interrupt; }};
+        return RunCommandLine(args, io);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path dir_;
+    std::ostringstream out_, err_;
+};
+
+uint32_t Read32(const std::string& s, std::size_t at)
+{
+    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
+           uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
+}
+
+// Colour 0x00BBGGRR of pixel (x, y) of a 24-bit file, y counted from the bottom.
+uint32_t FilePixel(const std::string& file, int32_t width, int32_t x, int32_t y)
+{
+    const std::size_t rowSize = (3 * std::size_t(width) + 3) / 4 * 4;
+    const std::size_t at = 54 + rowSize * y + 3 * x;
+    return uint32_t(uint8_t(file[at])) << 16 | uint32_t(uint8_t(file[at + 1])) << 8 |
+           uint8_t(file[at + 2]);
+}
+
+TEST_F(ExportCliTest, BadArgumentsGiveAReasonAndTheUsage)
+{
+    const std::string out = Path("out.bmp");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--size", "100x100"},
+        {"--export"},
+        {"--export", ""},
+        {"--export", out, "--size", "5x3"},
+        {"--export", out, "--size", "15x16"},
+        {"--export", out, "--size", "16x20001"},
+        {"--export", out, "--size", "100x"},
+        {"--export", out, "--size", "x100"},
+        {"--export", out, "--size", "1e3x100"},
+        {"--export", out, "--size", "-20x100"},
+        {"--export", out, "--size", "0000100x100"},
+        {"--export", out, "--size"},
+        {"--export", out, "--template", "Nope"},
+        {"--export", out, "--template", "Desk top"},
+        {"--export", out, "--bogus"},
+        {"--export", out, "extra"},
+        {"--export", out, "--export", Path("other.bmp")},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += "[" + a + "]";
+        EXPECT_EQ(Run(args), kExitBadArguments) << shown;
+        const std::string text = err_.str();
+        const std::size_t firstEnd = text.find('\n');
+        ASSERT_NE(firstEnd, std::string::npos) << shown;
+        EXPECT_EQ(text.rfind("zel: ", 0), 0u) << shown;
+        EXPECT_NE(text.find("usage: zel --export OUT.bmp", firstEnd), std::string::npos) << shown;
+        EXPECT_TRUE(out_.str().empty()) << shown;
+    }
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(ExportCliTest, ArgumentsAreTakenInEitherForm)
+{
+    ExportRequest request;
+    EXPECT_EQ(ParseExportArguments({"--template=set2", "--size=16x20000", "--export=a.bmp"}, request),
+              "");
+    EXPECT_EQ(request.outPath, "a.bmp");
+    EXPECT_EQ(request.width, 16);
+    EXPECT_EQ(request.height, 20000);
+    EXPECT_EQ(request.picture, TemplateId::Set2);
+
+    ExportRequest defaults;
+    EXPECT_EQ(ParseExportArguments({"--export", "b.bmp"}, defaults), "");
+    EXPECT_EQ(defaults.width, 1024);
+    EXPECT_EQ(defaults.height, 768);
+    EXPECT_EQ(defaults.picture, TemplateId::Default);
+}
+
+TEST_F(ExportCliTest, HelpListsTheOptions)
+{
+    for (const char* help : {"--help", "-h"}) {
+        EXPECT_EQ(Run({help}), kExitOk);
+        const std::string text = out_.str();
+        for (const char* word : {"--export", "--size", "--template", "--help", "16..20000",
+                                 "Default", "Raised", "Sunken", "Dark", "Design", "Set4"})
+            EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
+    EXPECT_TRUE(IsCommandLineRequest(2, std::vector<const char*>{"zel", "--help"}.data()));
+    EXPECT_TRUE(IsCommandLineRequest(3, std::vector<const char*>{"zel", "--export", "x"}.data()));
+    EXPECT_FALSE(IsCommandLineRequest(2, std::vector<const char*>{"zel", "doc.zel"}.data()));
+    EXPECT_FALSE(IsCommandLineRequest(1, std::vector<const char*>{"zel"}.data()));
+}
+
+TEST_F(ExportCliTest, DefaultTemplateIsWrittenAsABitmap)
+{
+    const std::string out = Path("pic.bmp");
+    ASSERT_EQ(Run({"--export", out, "--size", "640x480"}), kExitOk) << err_.str();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
+
+    const std::string file = ReadAll(out);
+    ASSERT_EQ(file.size(), 54u + 1920u * 480u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Read32(file, 2), 54u + 1920u * 480u);
+    EXPECT_EQ(Read32(file, 10), 54u);
+    EXPECT_EQ(Read32(file, 14), 40u);
+    EXPECT_EQ(Read32(file, 18), 640u);
+    EXPECT_EQ(Read32(file, 22), 480u);
+    EXPECT_EQ(Read32(file, 28) & 0xFFFF, 24u);
+    EXPECT_EQ(Read32(file, 34), 1920u * 480u);
+
+    // -0.24 + 0i lies deep inside the set: upperColor 0x460000, untouched by the filters.
+    EXPECT_EQ(FilePixel(file, 640, 388, 240), 0x460000u);
+    EXPECT_EQ(FilePixel(file, 640, 300, 200), 0x460000u);
+
+    // The same picture without its border: identical inside the band of 31 pixels, and on the
+    // outer edge faded by the border weight: K = 7 * 1 + 496 * 9 / 16 = 286 of J = 496, so a
+    // channel of acc / 128 = u becomes (border * 128 * 210 + 286 * acc) / 496 / 128.
+    Picture plain;
+    plain.Reset(&BuiltInTemplate(TemplateId::Default));
+    plain.flags &= ~FL_DO_BORD;
+    std::ostringstream unbordered(std::ios::binary);
+    ASSERT_EQ(RenderBitmap(plain, 640, 480, unbordered).status, ExportStatus::Done);
+    const std::string reference = unbordered.str();
+    ASSERT_EQ(reference.size(), file.size());
+    for (int32_t y = 31; y < 480 - 31; y += 7)
+        for (int32_t x = 31; x < 640 - 31; x += 5)
+            ASSERT_EQ(FilePixel(file, 640, x, y), FilePixel(reference, 640, x, y)) << x << "," << y;
+    const int32_t borderChannels[3] = {0x00, 0x00, 0x32};  // red, green, blue of 0x320000
+    for (const auto& [x, y] : {std::pair{0, 240}, std::pair{639, 100}, std::pair{320, 0}}) {
+        const uint32_t got = FilePixel(file, 640, x, y);
+        const uint32_t u = FilePixel(reference, 640, x, y);
+        for (int c = 0; c < 3; ++c) {
+            const int64_t own = (u >> (8 * c)) & 0xFF;
+            const int64_t low = (borderChannels[c] * 128 * 210 + 286 * own * 128) / 496 / 128;
+            const int64_t high = (borderChannels[c] * 128 * 210 + 286 * (own * 128 + 127)) / 496 / 128;
+            const int64_t channel = (got >> (8 * c)) & 0xFF;
+            EXPECT_GE(channel, low) << x << "," << y << " channel " << c;
+            EXPECT_LE(channel, high) << x << "," << y << " channel " << c;
+        }
+        EXPECT_NE(got, u) << x << "," << y;
+    }
+}
+
+TEST_F(ExportCliTest, EveryTemplateExports)
+{
+    for (const char* name : {"Default", "Raised", "Sunken", "Dark", "Design", "Set1", "Set2",
+                             "Set3", "Set4"}) {
+        const std::string out = Path(std::string(name) + ".bmp");
+        EXPECT_EQ(Run({"--export", out, "--size", "17x16", "--template", name}), kExitOk) << name;
+        EXPECT_EQ(fs::file_size(out), 54u + 52u * 16u) << name;
+    }
+    EXPECT_EQ(Entries().size(), 9u);
+}
+
+TEST_F(ExportCliTest, ExistingFileIsReplacedWhenTheNewOneIsComplete)
+{
+    const std::string out = Path("pic.bmp");
+    std::ofstream(out) << "old";
+    EXPECT_EQ(Run({"--export", out, "--size", "16x16"}), kExitOk);
+    EXPECT_EQ(fs::file_size(out), 54u + 768u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
+}
+
+TEST_F(ExportCliTest, InterruptedExportLeavesTheOldFile)
+{
+    const std::string out = Path("pic.bmp");
+    std::ofstream(out) << "old";
+    EXPECT_EQ(Run({"--export", out, "--size", "64x64"}, true), kExitInterrupted);
+    EXPECT_EQ(ReadAll(out), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
+    EXPECT_NE(err_.str().find(out), std::string::npos);
+
+    const std::string fresh = Path("new.bmp");
+    EXPECT_EQ(Run({"--export", fresh, "--size", "64x64"}, true), kExitInterrupted);
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(ExportCliTest, UnwritablePathsFailNamingThePath)
+{
+    std::ofstream(Path("plain-file")) << "x";
+    fs::create_directories(Path("a-folder"));
+    const std::vector<std::string> targets = {
+        Path("missing-folder/pic.bmp"),
+        Path("plain-file/pic.bmp"),
+        Path("a-folder"),
+    };
+    for (const std::string& target : targets) {
+        EXPECT_EQ(Run({"--export", target, "--size", "16x16"}), kExitIoError) << target;
+        const std::string text = err_.str();
+        EXPECT_NE(text.find("cannot write '" + target + "'"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a-folder", "plain-file"}));
+    EXPECT_TRUE(fs::is_empty(Path("a-folder")));
+}
+
+}  // namespace
+}  // namespace zel
