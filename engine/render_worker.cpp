@@ -4,23 +4,27 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/internal_errors.h"
+
 namespace zel {
 
 std::atomic<int32_t> renderTime{0};
 std::atomic<int32_t> lastMinCount{0};
 std::atomic<int32_t> lastMaxCount{0};
-std::atomic<int32_t> internalErrors{0};
 
 namespace {
 
-constexpr int32_t kMargin = 3;           // pixels computed beyond the area on each side
-constexpr int32_t kMarginRows = 2 * kMargin;
-constexpr int32_t kMinRows = 10;         // an area under 4 x 4 pixels is skipped
+constexpr int32_t kMarginRows = 2 * kAreaMargin;
 constexpr int32_t kTraySteps = 5;
 
 int EntryIndex(uint32_t flags, uint32_t shift)
 {
     return int((flags >> shift) & JOB_FRAME_MASK);
+}
+
+PixelRect ToPixels(const RenderRect& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
 }
 
 }  // namespace
@@ -255,7 +259,7 @@ void RenderWorker::ThreadMain()
 int32_t RenderWorker::Render()
 {
     if (tableMissing_) {
-        internalErrors.fetch_or(kNoJobTableError);
+        SetInternalError(IE_NO_JOB_TABLE);
         return 0;
     }
     if (jobs_.front().jobFlags & JOB_BACKGROUND)
@@ -279,8 +283,8 @@ void RenderWorker::EndRender(int32_t stop, std::chrono::steady_clock::time_point
         host_.ExportRow(stop != 0 ? -4 : -3);
     } else {
         if (recordStats_ && !restarted) {
-            lastMinCount = engine_.MinCount();
-            lastMaxCount = engine_.MaxCount();
+            lastMinCount = lastJob_.minCount;
+            lastMaxCount = lastJob_.maxCount;
         }
         if (host_.ExportDialogOpen())
             host_.ExportRow(-5);
@@ -324,110 +328,104 @@ int32_t RenderWorker::DrawJob(size_t d)
         return 0;
     const RenderRect area = jobs_[areaIx].rect;
     const RenderRect frame = jobs_[frameIx].rect;
-    const int32_t width = area.Width();
     const int32_t rows = area.Height() + kMarginRows;
-    const int32_t rowValues = width + kMarginRows;
-    if (rowValues < kMinRows || rows < kMinRows || frame.Width() <= 0 || frame.Height() <= 0)
-        return 0;
+    const size_t rowValues = size_t(std::max(area.Width() + kMarginRows, 0));
 
-    JobSetup setup;
-    setup.colourPicture = colour;
-    setup.windowPicture = window;
-    setup.entryPicture = entry.picture != nullptr ? entry.picture : window;
-    setup.frame = frame;
-    setup.area = area;
-    setup.exportMode = exporting_;
-    engine_.BeginJob(setup);
+    PipelineJob job;
+    job.colourPicture = colour;
+    job.windowPicture = window;
+    job.framePicture = entry.picture != nullptr ? entry.picture : window;
+    job.frame = ToPixels(frame);
+    job.area = ToPixels(area);
+    job.exportMode = exporting_;
 
-    // Fast-edit rows: stored in the frame's own layout, from element frame top * screen width.
+    // Fast-edit rows are kept in the frame's own layout (row = picture row within the frame + 3,
+    // stride = frame width + 6), from element frame top * screen width of the buffer.
     const int32_t stride = frame.Width() + kMarginRows;
+    const int32_t layoutRows = frame.Height() + kMarginRows;
     const int64_t cacheBase = int64_t(frame.top) * screenWidth_;
-    const bool fitsCache =
-        frame.top >= 0 && screenWidth_ > 0 &&
-        cacheBase + int64_t(stride) * (frame.Height() + kMarginRows) <= int64_t(cache_.size());
+    // A frame reaching past the screen would overrun the buffer: it is simply not cached.
+    const bool fitsCache = frame.top >= 0 && screenWidth_ > 0 && frame.Width() > 0 &&
+                           frame.Height() > 0 &&
+                           cacheBase + int64_t(stride) * layoutRows <= int64_t(cache_.size());
     const CacheKey key{window->ident,      window->xmax, window->xmin, window->ymax,
                        window->ymin,       colour->options[OO_ITERAT],
                        colour->options[OO_EXPAND], frame, screenWidth_};
     // Only a whole frame drawn downwards fills the cache, so the cached rows are always whole.
     const bool storing = cacheStore_ && !thumbnail && !exporting_ && fitsCache && area == frame;
-    const bool usable = cacheUsable_ && !thumbnail && !exporting_ && fitsCache &&
-                        key == cacheKey_;
-    if (storing && !usable) {
-        cacheKey_ = key;
-        maxCachedRow_ = -1;
-        cacheAreaTop_ = area.top;
-    }
-    if (usable && maxCachedRow_ >= 0)
-        engine_.SetCounts(lastMinCount.load(), lastMaxCount.load());
-    const int32_t firstCached = cacheAreaTop_ - area.top;
-    const int32_t lastCached = firstCached + maxCachedRow_;
-    const bool columnsCached = usable && area.left >= frame.left && area.right <= frame.right;
-    // Row index within the frame's layout of value row v.
+    const bool usable = cacheUsable_ && !thumbnail && !exporting_ && fitsCache && key == cacheKey_;
     const int32_t layoutTop = area.top - frame.top;
-    const int32_t layoutRows = frame.Height() + kMarginRows;
     auto cachedAt = [&](int32_t v) -> int32_t* {
         const int32_t layoutRow = layoutTop + v;
         if (layoutRow < 0 || layoutRow >= layoutRows)
             return nullptr;
         return cache_.data() + cacheBase + int64_t(layoutRow) * stride + (area.left - frame.left);
     };
+    bool columnsCached = false;
+    int32_t firstCached = 0, lastCached = -1;
     auto isCached = [&](int32_t v) {
         return columnsCached && v >= firstCached && v <= lastCached && cachedAt(v) != nullptr;
     };
-    const bool allCached = isCached(0) && isCached(rows - 1);
+    bool allCached = false;
 
-    if (trayShown_ && !host_.TrayWanted()) {
-        trayShown_ = false;
-        host_.ShowProgress(-1, false);
-    }
-
-    int32_t stop = 0;
-    for (int32_t v = 0; v < rows; ++v) {
-        if (StopPoint(stop))
-            return stop;
+    PipelineHooks hooks;
+    hooks.prepare = [&](ComputeContext& context) -> int32_t {
+        if (storing && !usable) {
+            cacheKey_ = key;
+            maxCachedRow_ = -1;
+            cacheAreaTop_ = area.top;
+        }
+        if (usable && maxCachedRow_ >= 0) {
+            context.minCount = lastMinCount.load();
+            context.maxCount = lastMaxCount.load();
+        }
+        firstCached = cacheAreaTop_ - area.top;
+        lastCached = firstCached + maxCachedRow_;
+        columnsCached = usable && area.left >= frame.left && area.right <= frame.right;
+        allCached = isCached(0) && isCached(rows - 1);
+        if (trayShown_ && !host_.TrayWanted()) {
+            trayShown_ = false;
+            host_.ShowProgress(-1, false);
+        }
+        return 0;
+    };
+    hooks.stop = [this]() -> int32_t {
+        int32_t stop = 0;
+        StopPoint(stop);
+        return stop;
+    };
+    hooks.fetchValues = [&](ComputeContext& context, int32_t v, int32_t* values) -> bool {
         if (!thumbnail && host_.TrayWanted())
             TrayProgress(v, rows);
-        int32_t* values = engine_.NewestValueRow();
         if (isCached(v)) {
             if (!allCached)
-                engine_.ComputeValueRow(v, false);
-            std::memcpy(values, cachedAt(v), sizeof(int32_t) * size_t(rowValues));
-        } else {
-            if (thumbnail && host_.SkipThumbnails()) {
-                host_.PaintPlaceholder(area);
-                return 0;
-            }
-            engine_.ComputeValueRow(v, true);
-            if (storing) {
-                if (int32_t* slot = cachedAt(v)) {
-                    std::memcpy(slot, values, sizeof(int32_t) * size_t(rowValues));
-                    maxCachedRow_ = std::max(maxCachedRow_, v);
-                }
-            }
+                engine_.ComputeValueRow(context, false);
+            std::memcpy(values, cachedAt(v), sizeof(int32_t) * rowValues);
+            return true;
         }
-        engine_.PrepareValueRow(v);
-        if (v >= 4) {
-            if (StopPoint(stop))
-                return stop;
-            engine_.ColourRow(v);
+        if (thumbnail && host_.SkipThumbnails()) {
+            host_.PaintPlaceholder(area);
+            return false;
         }
-        if (v >= kMarginRows) {
-            const int32_t y = v - kMarginRows;
-            const uint8_t* out = engine_.OutputRow(y);
-            if (exporting_) {
-                stop = host_.ExportRow(y);
-                if (stop != 0)
-                    return stop;
-            } else {
-                host_.PaintRow(area.left, area.top + y, width, out);
-                if (StopPoint(stop))
-                    return stop;
+        engine_.ComputeValueRow(context, true);
+        if (storing) {
+            if (int32_t* slot = cachedAt(v)) {
+                std::memcpy(slot, values, sizeof(int32_t) * rowValues);
+                maxCachedRow_ = std::max(maxCachedRow_, v);
             }
         }
-        engine_.RotateRows();
-    }
-    StopPoint(stop);
-    return stop;
+        return true;
+    };
+    hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t width) -> int32_t {
+        if (exporting_)
+            return host_.ExportRow(y);
+        host_.PaintRow(area.left, area.top + y, width, pixels);
+        return 0;
+    };
+    const JobResult result = engine_.DrawJob(job, hooks);
+    if (!result.skipped)
+        lastJob_ = result;
+    return result.stopCode;
 }
 
 }  // namespace zel

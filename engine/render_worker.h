@@ -14,6 +14,7 @@
 
 #include "document/picture.h"
 #include "engine/render_job.h"
+#include "engine/row_pipeline.h"
 
 namespace zel {
 
@@ -36,9 +37,6 @@ constexpr uint32_t GF_FAST_EDIT = 0x100;
 constexpr uint32_t GF_RECORD_STATS = 0x800000;
 constexpr uint32_t GF_EXPORTING = 0x10000000;
 
-// internalErrors bit set when a render finds no job table.
-constexpr int32_t kNoJobTableError = 4;
-extern std::atomic<int32_t> internalErrors;
 
 // The client area's colour under a fresh render (0x00BBGGRR).
 constexpr uint32_t kViewBackground = 0x100078;
@@ -48,39 +46,15 @@ extern std::atomic<int32_t> renderTime;    // milliseconds of the last render
 extern std::atomic<int32_t> lastMinCount;  // lowest iteration count of the last recorded render
 extern std::atomic<int32_t> lastMaxCount;  // highest escaping count of the last recorded render
 
-// One job as the worker hands it to the row engine.
-struct JobSetup {
-    const Picture* colourPicture = nullptr;  // colours, limit and filters
-    const Picture* windowPicture = nullptr;  // plane window and method parameters
-    const Picture* entryPicture = nullptr;   // the job's own entry (proportions of the Base)
-    RenderRect frame;                        // the pixels the window covers
-    RenderRect area;                         // the pixels to draw
-    bool exportMode = false;                 // rows run upwards in the plane
-};
-
-// The row pipeline as the worker drives it, one call per step of a job, so that the worker can
-// stop between rows and take value rows from the fast-edit cache. Used on the worker thread only.
+// The row pipeline as the worker drives it: the real one, or a test's stand-in. Used on the
+// worker thread only.
 class RowEngine {
 public:
     virtual ~RowEngine() = default;
-    // Starts a job: counts reset, colour table, window rescaled to the area plus its margins,
-    // Base set up. Rows of the job then come in order, value row 0 first.
-    virtual void BeginJob(const JobSetup& job) = 0;
-    // The buffer that receives the next value row: area width + 6 values.
-    virtual int32_t* NewestValueRow() = 0;
-    // Computes value row v into the newest buffer, or with compute false only steps past it.
-    virtual void ComputeValueRow(int32_t v, bool compute) = 0;
-    // The offset or Base step on the newest value row v.
-    virtual void PrepareValueRow(int32_t v) = 0;
-    // Colours the value row v - 2 from the value rows v - 4 .. v.
-    virtual void ColourRow(int32_t v) = 0;
-    // Output row of picture row y: area width pixels of blue, green, red.
-    virtual const uint8_t* OutputRow(int32_t y) = 0;
-    // Moves the row rings on by one row.
-    virtual void RotateRows() = 0;
-    virtual int32_t MinCount() const = 0;
-    virtual int32_t MaxCount() const = 0;
-    virtual void SetCounts(int32_t minCount, int32_t maxCount) = 0;
+    // Draws one job, calling the hooks at its stop points and for each value and output row.
+    virtual JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks) = 0;
+    // Computes the value row at context.out, or with compute false only steps past it.
+    virtual void ComputeValueRow(ComputeContext& context, bool compute) = 0;
 };
 
 // What the worker needs from its window. Every call comes on the worker thread.
@@ -214,6 +188,7 @@ private:
     int32_t maxCachedRow_ = -1;
     bool trayShown_ = false;
     int32_t trayStep_ = 0;
+    JobResult lastJob_;
 };
 
 }  // namespace zel

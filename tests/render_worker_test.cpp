@@ -1,5 +1,9 @@
 #include "engine/render_worker.h"
 
+#include "document/app_pictures.h"
+#include "engine/internal_errors.h"
+#include "engine/pipeline_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,83 +51,108 @@ std::array<uint8_t, 3> FakePixel(const Picture& window, const Picture& colour, i
     return {uint8_t(v), uint8_t(v >> 8), ColourKey(colour)};
 }
 
-// A row engine that computes FakeValue, paints value bytes plus a colour key, and sleeps
-// realParams[0] microseconds per computed row of the window picture.
+// A row pipeline in miniature: it calls the hooks in the real pipeline's order, outputs value
+// bytes plus a colour key, and sleeps realParams[0] microseconds per computed row.
 class FakeEngine : public RowEngine {
 public:
-    void BeginJob(const JobSetup& job) override
+    JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks) override
     {
+        JobResult result;
+        const int32_t width = job.area.Width();
+        const int32_t rows = job.area.Height() + 6;
+        if (width + 6 < 10 || rows < 10) {
+            result.skipped = true;
+            return result;
+        }
         job_ = job;
-        rows_.assign(size_t(job.area.Height() + 6), std::vector<int32_t>(size_t(job.area.Width() + 6)));
-        out_.assign(size_t(job.area.Width()) * 3, 0);
-        next_ = 0;
-        min_ = 2147483647;
-        max_ = 0;
-        rowsThisJob = 0;
         ++jobsBegun;
+        rowsThisJob = 0;
         lastWindowXmin = job.windowPicture->xmin;
+        ComputeContext context;
+        context.minCount = 2147483647;
+        context.maxCount = 0;
+        context.row = &row_;
+        values_.assign(size_t(rows), std::vector<int32_t>(size_t(width + 6)));
+        out_.assign(size_t(width) * 3, 0);
+        auto finish = [&](int32_t code) {
+            result.stopCode = code;
+            result.minCount = context.minCount;
+            result.maxCount = context.maxCount;
+            return result;
+        };
+        if (int32_t code = hooks.prepare ? hooks.prepare(context) : 0)
+            return finish(code);
+        for (int32_t v = 0; v < rows; ++v) {
+            if (int32_t code = hooks.stop())
+                return finish(code);
+            row_ = v;
+            context.out = values_[size_t(v)].data();
+            if (!hooks.fetchValues(context, v, context.out))
+                return finish(0);
+            if (v >= 4) {
+                if (int32_t code = hooks.stop())
+                    return finish(code);
+            }
+            if (v >= 6) {
+                Output(v - 3);
+                if (int32_t code = hooks.sink(v - 6, out_.data(), width))
+                    return finish(code);
+                if (!job.exportMode) {
+                    if (int32_t code = hooks.stop())
+                        return finish(code);
+                }
+            }
+        }
+        return finish(hooks.stop());
     }
-    int32_t* NewestValueRow() override { return rows_.at(size_t(next_)).data(); }
-    void ComputeValueRow(int32_t v, bool compute) override
+
+    void ComputeValueRow(ComputeContext& context, bool compute) override
     {
         ++computeCalls;
-        if (v != next_)
-            ++orderErrors;
         if (!compute)
             return;
         const int32_t delay = int32_t(job_.windowPicture->realParams[0]);
         if (delay > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        std::vector<int32_t>& row = rows_.at(size_t(v));
-        for (size_t c = 0; c < row.size(); ++c)
-            row[c] = FakeValue(*job_.windowPicture, job_.area.left - 3 + int32_t(c),
-                               job_.area.top - 3 + v);
-        min_ = 7;
-        max_ = 99;
+        const int32_t count = job_.area.Width() + 6;
+        for (int32_t c = 0; c < count; ++c)
+            context.out[c] = FakeValue(*job_.windowPicture, job_.area.left - 3 + c,
+                                       job_.area.top - 3 + *context.row);
+        context.minCount = 7;
+        context.maxCount = 99;
         ++computedRows;
         ++rowsThisJob;
-    }
-    void PrepareValueRow(int32_t) override {}
-    void ColourRow(int32_t v) override
-    {
-        if (v < 4 || v > next_)
-            ++orderErrors;
-    }
-    const uint8_t* OutputRow(int32_t y) override
-    {
-        const std::vector<int32_t>& row = rows_.at(size_t(y + 3));
-        const uint8_t key = ColourKey(*job_.colourPicture);
-        for (int32_t x = 0; x < job_.area.Width(); ++x) {
-            const int32_t v = row[size_t(x + 3)];
-            out_[size_t(x) * 3] = uint8_t(v);
-            out_[size_t(x) * 3 + 1] = uint8_t(v >> 8);
-            out_[size_t(x) * 3 + 2] = key;
-        }
-        return out_.data();
-    }
-    void RotateRows() override { ++next_; }
-    int32_t MinCount() const override { return min_; }
-    int32_t MaxCount() const override { return max_; }
-    void SetCounts(int32_t minCount, int32_t maxCount) override
-    {
-        min_ = minCount;
-        max_ = maxCount;
     }
 
     std::atomic<int> computeCalls{0};
     std::atomic<int> computedRows{0};
     std::atomic<int> rowsThisJob{0};
     std::atomic<int> jobsBegun{0};
-    std::atomic<int> orderErrors{0};
     std::atomic<double> lastWindowXmin{0};
-    JobSetup job_;
+    PipelineJob job_;
 
 private:
-    std::vector<std::vector<int32_t>> rows_;
+    void Output(int32_t valueRow)
+    {
+        const std::vector<int32_t>& row = values_[size_t(valueRow)];
+        const uint8_t key = ColourKey(*job_.colourPicture);
+        for (size_t x = 0; x < out_.size() / 3; ++x) {
+            const int32_t v = row[x + 3];
+            out_[x * 3] = uint8_t(v);
+            out_[x * 3 + 1] = uint8_t(v >> 8);
+            out_[x * 3 + 2] = key;
+        }
+    }
+
+    std::vector<std::vector<int32_t>> values_;
     std::vector<uint8_t> out_;
-    int32_t next_ = 0;
-    int32_t min_ = 0, max_ = 0;
+    int32_t row_ = 0;
 };
+
+RenderRect Rect(const PixelRect& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 struct Progress {
     int32_t fifths;
@@ -309,8 +338,7 @@ TEST_F(RenderWorkerTest, RenderOfAreaComputesMarginRowsAndPaintsEveryRow)
     Start();
     RenderAndWait();
     EXPECT_EQ(engine.computedRows, 206);
-    EXPECT_EQ(engine.orderErrors, 0);
-    EXPECT_EQ(engine.job_.area, area);
+        EXPECT_EQ(Rect(engine.job_.area), area);
     {
         std::lock_guard<std::mutex> lock(host.mutex);
         EXPECT_EQ(host.rowsPainted, 200);
@@ -331,8 +359,8 @@ TEST_F(RenderWorkerTest, JobTakesFrameAreaColoursAndWindowFromTheNamedEntries)
     table = {{JOB_LAYOUT | JobFlags(0, 1, 1, 0), &picture, client}, {JOB_END, &active, inner}};
     Start();
     RenderAndWait();
-    EXPECT_EQ(engine.job_.frame, client);
-    EXPECT_EQ(engine.job_.area, inner);
+    EXPECT_EQ(Rect(engine.job_.frame), client);
+    EXPECT_EQ(Rect(engine.job_.area), inner);
     EXPECT_EQ(engine.job_.colourPicture->xmin, active.xmin);
     EXPECT_EQ(engine.job_.windowPicture->xmin, picture.xmin);
     EXPECT_EQ(engine.computedRows, 15 + 6);
@@ -436,8 +464,7 @@ TEST_F(RenderWorkerTest, ThousandRapidRestartsAndStopsEndWithTheWorkerWaiting)
     ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
     EXPECT_TRUE(host.WaitFor([&] { return !host.busy; }));
     EXPECT_EQ(worker.Busy(), 0);
-    EXPECT_EQ(engine.orderErrors, 0);
-    // Still answering: a last render runs to its end. (Stops that met a waiting worker may
+        // Still answering: a last render runs to its end. (Stops that met a waiting worker may
     // still have end notices on the way, so the picture itself is waited for.)
     Plain(&picture, client);
     EXPECT_EQ(Request(), 1);
@@ -565,10 +592,10 @@ TEST_F(RenderWorkerTest, FrameLargerThanTheCacheIsNotCached)
 TEST_F(RenderWorkerTest, MissingJobTableSetsItsErrorBitAndEnds)
 {
     worker.request.jobTable = nullptr;
-    internalErrors &= ~kNoJobTableError;
+    internalErrors &= ~IE_NO_JOB_TABLE;
     Start();
     RenderAndWait();
-    EXPECT_EQ(internalErrors & kNoJobTableError, kNoJobTableError);
+    EXPECT_EQ(internalErrors & IE_NO_JOB_TABLE, IE_NO_JOB_TABLE);
     EXPECT_EQ(engine.jobsBegun, 0);
 }
 
@@ -625,6 +652,103 @@ TEST_F(RenderWorkerTest, TrayShowsProgressInFifthsThenDoneThenGoes)
     RenderAndWait();
     std::lock_guard<std::mutex> lock(host.mutex);
     EXPECT_EQ(host.progress, (std::vector<Progress>{{-1, false}}));
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+// Rows of a picture rendered straight through the pipeline, top row first.
+std::vector<std::vector<uint8_t>> DirectRender(const Picture& picture, int32_t width, int32_t height)
+{
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height));
+    RowPipeline pipeline;
+    PipelineHooks hooks;
+    hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t w) {
+        rows[size_t(y)].assign(pixels, pixels + size_t(w) * 3);
+        return 0;
+    };
+    pipeline.DrawJob(WholeFrameJob(picture, width, height, false), hooks);
+    return rows;
+}
+
+// The real pipeline, counting the rows it is asked to compute.
+class CountingEngine : public RowEngine {
+public:
+    JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks) override
+    {
+        return inner->DrawJob(job, hooks);
+    }
+    void ComputeValueRow(ComputeContext& context, bool compute) override
+    {
+        computed += compute ? 1 : 0;
+        inner->ComputeValueRow(context, compute);
+    }
+    std::unique_ptr<RowEngine> inner = MakePipelineEngine();
+    std::atomic<int> computed{0};
+};
+
+class RealPipelineTest : public ::testing::Test {
+protected:
+    RealPipelineTest()
+    {
+        picture.Reset(&BuiltInTemplate(TemplateId::Default));
+        table = {{JOB_LAYOUT | JobFlags(0, 1, 0, 0), &picture, client}, {JOB_END, &picture, client}};
+        worker.request.jobTable = &table;
+        worker.request.globalFlags = &globalFlags;
+        worker.request.screenWidth = 100;
+        worker.StartWorker();
+        worker.OpenRendezvous();
+        EXPECT_TRUE(host.WaitForEndNotices(1));
+    }
+
+    void RenderAndWait()
+    {
+        const int ends = host.EndNotices();
+        worker.renderPending = 1;
+        worker.RequestRender(0);
+        ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
+    }
+
+    void ExpectSameAsDirect()
+    {
+        const auto expected = DirectRender(picture, client.Width(), client.Height());
+        std::lock_guard<std::mutex> lock(host.mutex);
+        for (int32_t y = 0; y < client.Height(); ++y)
+            ASSERT_EQ(host.painted.at({0, y}), expected[size_t(y)]) << "row " << y;
+    }
+
+    Picture picture;
+    RenderRect client{0, 0, 90, 60};
+    std::vector<RenderJob> table;
+    std::atomic<uint32_t> globalFlags{0};
+    FakeHost host;
+    CountingEngine engine;
+    RenderWorker worker{host, engine};
+};
+
+TEST_F(RealPipelineTest, PaintsWhatThePipelinePutsOut)
+{
+    RenderAndWait();
+    ExpectSameAsDirect();
+}
+
+TEST_F(RealPipelineTest, FastEditRecolouringMatchesAFreshRender)
+{
+    globalFlags = GF_FAST_EDIT;
+    worker.OfferCache(std::vector<int32_t>(size_t(100 + 64) * (100 + 64)));
+    worker.request.cacheUsable = 1;
+    worker.request.cacheStore = 1;
+    RenderAndWait();
+    ExpectSameAsDirect();
+    EXPECT_EQ(engine.computed, 66);
+    picture.middle[0].color = 0x00FF00;
+    picture.middle[1].color = 0x0000FF;
+    RenderAndWait();
+    ExpectSameAsDirect();
+    EXPECT_EQ(engine.computed, 66);
 }
 
 }  // namespace
