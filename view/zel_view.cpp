@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -104,7 +105,8 @@ QSize ScreenSize(const QWidget* widget)
 
 }  // namespace
 
-CZelView::CZelView(QWidget* parent) : QWidget(parent), engine_(MakePipelineEngine())
+CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
+    : QWidget(parent), engine_(engine ? std::move(engine) : MakePipelineEngine())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -230,10 +232,9 @@ uint32_t CZelView::ViewCommand(int32_t code)
         // The gallery is not available yet: its command stays disabled.
     } else if (bits & uint32_t(VC_SELECT)) {
         setCache();
-        uint32_t status = document_->AddPicture();
+        const uint32_t status = document_->AddPicture();
         if (Picture* added = document_->CurrentPicture())
             added->CopyFrom(Active());
-        status = document_->Status(0);
         viewFlags |= status | VF_RENDER | VF_BACKGROUND;
         viewFlags &= ~VF_SELECTION;
     } else if (bits & uint32_t(VC_FORWARD | VC_BACK)) {

@@ -76,7 +76,8 @@ enum ViewEntry : int {
 class CZelView : public QWidget, private RenderHost {
     Q_OBJECT
 public:
-    explicit CZelView(QWidget* parent = nullptr);
+    // The engine draws the rows; by default the real row pipeline.
+    explicit CZelView(QWidget* parent = nullptr, std::unique_ptr<RowEngine> engine = nullptr);
     ~CZelView() override;
 
     void SetFrame(FrameLink* frame);
@@ -113,6 +114,8 @@ public:
 
     const PaintSurface& Surface() const { return surface_; }
     const RenderWorker& Worker() const { return *worker_; }
+    // Whether the worker's start notice has arrived (the first render also waits for first idle).
+    bool WorkerStartSeen() const { return workerStarted_; }
 
     std::atomic<uint32_t> viewFlags{0};
     // Palette source of the palette commands: AppPictures slot below 7, else picture number - 6.
