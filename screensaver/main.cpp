@@ -1,0 +1,59 @@
+// kresk: a screen saver in which a snake of letters spelling Russian palindromes chases an apple.
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QMessageBox>
+
+#include "command_line.h"
+#include "forma1.h"
+#include "qt_bridge.h"
+#include "settings.h"
+#include "setup_form.h"
+
+int main(int argc, char** argv)
+{
+    // One saver at a time: a second instance ends at once.
+    QLockFile instance(QDir(QDir::tempPath()).filePath(QStringLiteral("kresk.lock")));
+    if (!instance.tryLock(0)) {
+        return 0;
+    }
+
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        commandLine += (i > 1 ? " " : "");
+        commandLine += argv[i];
+    }
+    const kresk::StartMode mode = kresk::ParseCommandLine(commandLine);
+    if (mode == kresk::StartMode::Preview) {
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kresk"));
+    if (mode == kresk::StartMode::Password) {
+        QMessageBox::information(nullptr, QStringLiteral("Kresk"),
+                                 QStringLiteral("No password for this screen saver"));
+        return 0;
+    }
+
+    const auto iniFile = kresk::ToPath(QDir(QCoreApplication::applicationDirPath())
+                                           .filePath(QString::fromLatin1(kresk::kIniFileName)));
+    const bool configure = mode == kresk::StartMode::Configure;
+    kresk::Forma1 forma1(iniFile, !configure);
+    QObject::connect(&forma1, &kresk::Forma1::endRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    std::unique_ptr<kresk::SetupForm> setup;
+    if (configure) {
+        setup = std::make_unique<kresk::SetupForm>(iniFile);
+        QObject::connect(setup.get(), &kresk::SetupForm::endRequested, &app,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+        setup->ShowCentred();
+    } else {
+        forma1.ShowOnScreen(mode == kresk::StartMode::Run);
+    }
+    return app.exec();
+}

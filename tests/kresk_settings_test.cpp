@@ -1,0 +1,139 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kresk_temp_folder.h"
+
+namespace {
+
+using kresk::SaverSettings;
+
+// "Настройки хранителя экрана Kresk V1.3" in code page 1251.
+const std::string kTitleBytes =
+    "\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF5\xF0\xE0\xED\xE8\xF2\xE5\xEB\xFF "
+    "\xFD\xEA\xF0\xE0\xED\xE0 Kresk V1.3";
+
+const SaverSettings kDefaults{0, 16777215, 3, false};
+
+class KreskSettingsTest : public KreskTempFolder {};
+
+TEST_F(KreskSettingsTest, NoFileGivesTheDefaults)
+{
+    const SaverSettings s = kresk::LoadIniFile(ini);
+    EXPECT_EQ(s.BackColor, 0);
+    EXPECT_EQ(s.TextColor, 16777215);
+    EXPECT_EQ(s.Speed, 3);
+    EXPECT_FALSE(s.Scattered);
+}
+
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    SaverSettings expected;
+};
+
+TEST_F(KreskSettingsTest, ReadsTheFourValuesOrFallsBackToAllDefaults)
+{
+    const LoadCase cases[] = {
+        {"stored file", " 255 \r\n 65280 \r\n 5 \r\n#TRUE#\r\n" + kTitleBytes + "\r\n",
+         {255, 65280, 5, true}},
+        {"no fifth line", " 1 \r\n 2 \r\n 1 \r\n#FALSE#\r\n", {1, 2, 1, false}},
+        {"no line end at all", "7\r\n8\r\n2\r\n#TRUE#", {7, 8, 2, true}},
+        {"commas end values", " 10 , 20 ,4,#TRUE#\r\n", {10, 20, 4, true}},
+        {"bare line feeds", "1\n2\n4\n#FALSE#\n", {1, 2, 4, false}},
+        {"lower-case boolean", "1\r\n2\r\n4\r\n#true#\r\n", {1, 2, 4, true}},
+        {"plus sign", "+5\r\n2\r\n4\r\n#FALSE#\r\n", {5, 2, 4, false}},
+        {"negative colour kept", "-1 \r\n 0 \r\n 3 \r\n#FALSE#\r\n", {-1, 0, 3, false}},
+        {"speed out of 1 to 5 kept", " 0 \r\n 0 \r\n 9 \r\n#FALSE#\r\n", {0, 0, 9, false}},
+        {"fifth line is never read", "1\r\n2\r\n3\r\n#TRUE#\r\n\xFF\xFE garbage", {1, 2, 3, true}},
+        {"only two lines", " 255 \r\n 65280 \r\n", kDefaults},
+        {"empty file", "", kDefaults},
+        {"letters for a number", " abc \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
+        {"number with a tail", " 12x \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
+        {"empty value", "\r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
+        {"two numbers in one value", " 1 2 \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
+        {"colour past 32 bits", " 4294967295 \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
+        {"speed past 16 bits", " 0 \r\n 0 \r\n 40000 \r\n#FALSE#\r\n", kDefaults},
+        {"boolean unreadable", " 0 \r\n 0 \r\n 3 \r\nTRUE\r\n", kDefaults},
+        {"boolean missing", " 0 \r\n 0 \r\n 3 \r\n", kDefaults},
+        {"huge digits", std::string(5000, '9') + "\r\n0\r\n3\r\n#FALSE#\r\n", kDefaults},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(ini, c.bytes);
+        EXPECT_EQ(kresk::LoadIniFile(ini), c.expected) << c.name;
+    }
+}
+
+TEST_F(KreskSettingsTest, SavingTheDefaultsWritesTheFiveLines)
+{
+    std::string error;
+    ASSERT_TRUE(kresk::SaveIniFile(ini, kDefaults, error)) << error;
+    EXPECT_EQ(ReadBytes(ini), " 0 \r\n 16777215 \r\n 3 \r\n#FALSE#\r\n" + kTitleBytes + "\r\n");
+}
+
+TEST_F(KreskSettingsTest, SavedValuesKeepTheirSpacingAndSign)
+{
+    std::string error;
+    ASSERT_TRUE(kresk::SaveIniFile(ini, SaverSettings{-5, 255, 5, true}, error)) << error;
+    EXPECT_EQ(ReadBytes(ini), "-5 \r\n 255 \r\n 5 \r\n#TRUE#\r\n" + kTitleBytes + "\r\n");
+    EXPECT_EQ(kresk::LoadIniFile(ini), (SaverSettings{-5, 255, 5, true}));
+}
+
+TEST_F(KreskSettingsTest, SavingOverwritesAnEarlierFile)
+{
+    WriteBytes(ini, std::string(300, 'x'));
+    std::string error;
+    ASSERT_TRUE(kresk::SaveIniFile(ini, SaverSettings{1, 2, 4, false}, error)) << error;
+    EXPECT_EQ(kresk::LoadIniFile(ini), (SaverSettings{1, 2, 4, false}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "kresk.ini.tmp"));
+}
+
+TEST_F(KreskSettingsTest, FailedSaveSaysWhyAndKeepsTheEarlierFile)
+{
+    const std::string earlier = " 255 \r\n 0 \r\n 1 \r\n#TRUE#\r\n";
+    WriteBytes(ini, earlier);
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directory(folder / "kresk.ini.tmp");
+    std::string error;
+    EXPECT_FALSE(kresk::SaveIniFile(ini, kDefaults, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadBytes(ini), earlier);
+}
+
+TEST_F(KreskSettingsTest, SavingIntoAMissingFolderFails)
+{
+    std::string error;
+    EXPECT_FALSE(kresk::SaveIniFile(folder / "missing" / "kresk.ini", kDefaults, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(KreskSpeedTest, SpeedGivesThePeriodAndTheName)
+{
+    struct SpeedCase {
+        int16_t speed;
+        int period;
+        const char* name;
+    };
+    const SpeedCase cases[] = {
+        {1, 400, "дохлый kresk"},      {2, 300, "хилый kresk"},
+        {3, 200, "нормальный kresk"},  {4, 100, "опасающийся kresk"},
+        {5, 50, "летающий kresk"},     {0, 200, nullptr},
+        {6, 200, nullptr},             {-1, 200, nullptr},
+        {32767, 200, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kresk::AnimationPeriodMs(c.speed), c.period) << c.speed;
+        const auto name = kresk::SpeedName(c.speed);
+        if (c.name == nullptr) {
+            EXPECT_FALSE(name.has_value()) << c.speed;
+        } else {
+            ASSERT_TRUE(name.has_value()) << c.speed;
+            EXPECT_EQ(*name, c.name);
+        }
+    }
+}
+
+}  // namespace
