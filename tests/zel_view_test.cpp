@@ -324,11 +324,12 @@ TEST_F(ZelViewTest, RightPressShowsValueBetweenTheStatistics)
     EXPECT_NE(frame.barText.find(">999999<"), std::string::npos) << frame.barText;
     EXPECT_EQ(frame.barText.find(':'), frame.barText.find("r:") + 1) << frame.barText;
     QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(100, 75));
-    QTest::mousePress(view.get(), Qt::RightButton, {}, QPoint(0, 0));
+    // (QTest takes the point 0, 0 for the widget's centre.) (-1.98, 1.48) escapes at step 2.
+    QTest::mousePress(view.get(), Qt::RightButton, {}, QPoint(1, 1));
     EXPECT_NE(frame.barText.find(">7:1<"), std::string::npos) << frame.barText;
-    QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(0, 0));
+    QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(1, 1));
     // Released: the point's coordinates.
-    EXPECT_EQ(frame.barText, "-2.000000000000\r\n+1.500000000000");
+    EXPECT_EQ(frame.barText, "-1.980000000000\r\n+1.480000000000");
 }
 
 TEST_F(ZelViewTest, MouseIsRefusedWhileTheBuffersAreMissing)

@@ -113,7 +113,7 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
     activePicture = &ownActive_;
-    worker_ = std::make_unique<RenderWorker>(*this, *engine_);
+    worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
     worker_->request.jobTable = &jobTable;
     worker_->request.globalFlags = &GlobalFlags;
     worker_->StartWorker();
