@@ -3,6 +3,7 @@
 #include "document/app_pictures.h"
 #include "engine/internal_errors.h"
 #include "engine/pipeline_engine.h"
+#include "tests/counting_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -221,23 +222,22 @@ private:
 constexpr int32_t kScreenWidth = 64;
 constexpr int32_t kScreenHeight = 48;
 
-class RenderWorkerTest : public ::testing::Test {
+// A worker with a host that records everything, drawing the table through Engine.
+template <typename Engine>
+class WorkerFixture : public ::testing::Test {
 protected:
-    RenderWorkerTest()
+    explicit WorkerFixture(RenderRect clientArea) : client(clientArea)
     {
-        picture.xmin = -2.0;
-        active.xmin = -1.0;
-        active.middle[0].color = 0x33;
-        Plain(&picture, client);
         worker.request.jobTable = &table;
         worker.request.globalFlags = &globalFlags;
         worker.request.screenWidth = kScreenWidth;
     }
 
-    // The plain layout: entry 0 is the picture in the client area, entry 1 ends the table.
-    void Plain(Picture* pic, RenderRect rect)
+    // The plain layout: entry 0 is the picture in the area, entry 1 ends the table.
+    void Plain(Picture* pic, RenderRect rect, Picture* colours = nullptr)
     {
-        table = {{JOB_LAYOUT | JobFlags(0, 1, 0, 0), pic, rect}, {JOB_END, &active, rect}};
+        table = {{JOB_LAYOUT | JobFlags(0, 1, 0, 0), pic, rect},
+                 {JOB_END, colours != nullptr ? colours : pic, rect}};
     }
 
     void Start()
@@ -261,6 +261,24 @@ protected:
         const int ends = host.EndNotices();
         Request();
         ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
+    }
+
+    RenderRect client;
+    std::vector<RenderJob> table;
+    std::atomic<uint32_t> globalFlags{0};
+    FakeHost host;
+    Engine engine;
+    RenderWorker worker{host, engine};
+};
+
+class RenderWorkerTest : public WorkerFixture<FakeEngine> {
+protected:
+    RenderWorkerTest() : WorkerFixture(RenderRect{0, 0, 60, 40})
+    {
+        picture.xmin = -2.0;
+        active.xmin = -1.0;
+        active.middle[0].color = 0x33;
+        Plain(&picture, client, &active);
     }
 
     void ExpectPainted(const Picture& window, const Picture& colour, RenderRect area)
@@ -296,6 +314,20 @@ protected:
         return true;
     }
 
+    // Starts a render of about a second and waits until it is under way; returns the number of
+    // end notices before it.
+    int StartSlowRender()
+    {
+        slow.xmin = 5.0;
+        slow.realParams[0] = 500;  // microseconds per row of 2006
+        Plain(&slow, RenderRect{0, 0, 20, 2000});
+        Start();
+        const int ends = host.EndNotices();
+        Request();
+        EXPECT_TRUE(Eventually([&] { return engine.rowsThisJob >= 5; }));
+        return ends;
+    }
+
     void TurnFastEditOn()
     {
         globalFlags |= GF_FAST_EDIT;
@@ -307,12 +339,6 @@ protected:
     Picture picture;
     Picture active;
     Picture slow;
-    RenderRect client{0, 0, 60, 40};
-    std::vector<RenderJob> table;
-    std::atomic<uint32_t> globalFlags{0};
-    FakeHost host;
-    FakeEngine engine;
-    RenderWorker worker{host, engine};
 };
 
 TEST_F(RenderWorkerTest, StartsSuspendedAndPostsItsStartOnlyWhenResumed)
@@ -369,13 +395,7 @@ TEST_F(RenderWorkerTest, JobTakesFrameAreaColoursAndWindowFromTheNamedEntries)
 
 TEST_F(RenderWorkerTest, RestartDuringRenderStartsTheNewOneWithoutEndNotice)
 {
-    slow.xmin = 5.0;
-    slow.realParams[0] = 500;  // microseconds per row: 2006 rows last about a second
-    Plain(&slow, RenderRect{0, 0, 20, 2000});
-    Start();
-    const int ends = host.EndNotices();
-    Request();
-    ASSERT_TRUE(Eventually([&] { return engine.rowsThisJob >= 5; }));
+    const int ends = StartSlowRender();
     Plain(&picture, client);
     EXPECT_EQ(Request(), 1);
     ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
@@ -389,12 +409,7 @@ TEST_F(RenderWorkerTest, RestartDuringRenderStartsTheNewOneWithoutEndNotice)
 
 TEST_F(RenderWorkerTest, StopDuringRenderEndsItWithOneEndNotice)
 {
-    slow.realParams[0] = 500;
-    Plain(&slow, RenderRect{0, 0, 20, 2000});
-    Start();
-    const int ends = host.EndNotices();
-    Request();
-    ASSERT_TRUE(Eventually([&] { return engine.rowsThisJob >= 5; }));
+    const int ends = StartSlowRender();
     EXPECT_EQ(worker.Busy(), kBusyRendering);
     EXPECT_EQ(Request(RENDER_STOP), 1);
     ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
@@ -428,12 +443,7 @@ TEST_F(RenderWorkerTest, NothingIsHandedOverWithoutAPendingRender)
 
 TEST_F(RenderWorkerTest, RequestWhileSuspendedIsHandedOverAtTheResume)
 {
-    slow.realParams[0] = 500;
-    Plain(&slow, RenderRect{0, 0, 20, 2000});
-    Start();
-    const int ends = host.EndNotices();
-    Request();
-    ASSERT_TRUE(Eventually([&] { return engine.rowsThisJob >= 5; }));
+    const int ends = StartSlowRender();
     worker.RequestRender(RENDER_SUSPEND);
     EXPECT_TRUE(worker.Suspended());
     Plain(&picture, client);
@@ -473,11 +483,7 @@ TEST_F(RenderWorkerTest, ThousandRapidRestartsAndStopsEndWithTheWorkerWaiting)
 
 TEST_F(RenderWorkerTest, ShutdownDuringRenderStopsAndJoins)
 {
-    slow.realParams[0] = 500;
-    Plain(&slow, RenderRect{0, 0, 20, 2000});
-    Start();
-    Request();
-    ASSERT_TRUE(Eventually([&] { return engine.rowsThisJob >= 5; }));
+    StartSlowRender();
     worker.Shutdown();
     EXPECT_FALSE(worker.Started());
     EXPECT_LT(engine.computedRows, 2006);
@@ -674,42 +680,14 @@ std::vector<std::vector<uint8_t>> DirectRender(const Picture& picture, int32_t w
     return rows;
 }
 
-// The real pipeline, counting the rows it is asked to compute.
-class CountingEngine : public RowEngine {
-public:
-    JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks) override
-    {
-        return inner->DrawJob(job, hooks);
-    }
-    void ComputeValueRow(ComputeContext& context, bool compute) override
-    {
-        computed += compute ? 1 : 0;
-        inner->ComputeValueRow(context, compute);
-    }
-    std::unique_ptr<RowEngine> inner = MakePipelineEngine();
-    std::atomic<int> computed{0};
-};
-
-class RealPipelineTest : public ::testing::Test {
+class RealPipelineTest : public WorkerFixture<CountingEngine> {
 protected:
-    RealPipelineTest()
+    RealPipelineTest() : WorkerFixture(RenderRect{0, 0, 90, 60})
     {
         picture.Reset(&BuiltInTemplate(TemplateId::Default));
-        table = {{JOB_LAYOUT | JobFlags(0, 1, 0, 0), &picture, client}, {JOB_END, &picture, client}};
-        worker.request.jobTable = &table;
-        worker.request.globalFlags = &globalFlags;
+        Plain(&picture, client);
         worker.request.screenWidth = 100;
-        worker.StartWorker();
-        worker.OpenRendezvous();
-        EXPECT_TRUE(host.WaitForEndNotices(1));
-    }
-
-    void RenderAndWait()
-    {
-        const int ends = host.EndNotices();
-        worker.renderPending = 1;
-        worker.RequestRender(0);
-        ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
+        Start();
     }
 
     void ExpectSameAsDirect()
@@ -721,12 +699,6 @@ protected:
     }
 
     Picture picture;
-    RenderRect client{0, 0, 90, 60};
-    std::vector<RenderJob> table;
-    std::atomic<uint32_t> globalFlags{0};
-    FakeHost host;
-    CountingEngine engine;
-    RenderWorker worker{host, engine};
 };
 
 TEST_F(RealPipelineTest, PaintsWhatThePipelinePutsOut)

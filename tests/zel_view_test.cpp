@@ -12,7 +12,7 @@
 #include "document/global_flags.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
-#include "engine/pipeline_engine.h"
+#include "tests/counting_engine.h"
 #include "view/view_text.h"
 
 namespace zel {
@@ -33,24 +33,6 @@ public:
     int refreshes = 0;
     int paletteShows = 0;
     Picture active;
-};
-
-// The real pipeline, counting the jobs it draws and the rows it computes.
-class CountingEngine : public RowEngine {
-public:
-    JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks) override
-    {
-        ++jobs;
-        return inner->DrawJob(job, hooks);
-    }
-    void ComputeValueRow(ComputeContext& context, bool compute) override
-    {
-        computed += compute ? 1 : 0;
-        inner->ComputeValueRow(context, compute);
-    }
-    std::unique_ptr<RowEngine> inner = MakePipelineEngine();
-    std::atomic<int> jobs{0};
-    std::atomic<int> computed{0};
 };
 
 // A 200 x 150 view of the plane -2..2 by -1.5..1.5: 0.02 per pixel on both axes.
