@@ -167,6 +167,27 @@ TEST_F(ZelViewTest, DraggedRectangleThenSelectAddsThatWindow)
     EXPECT_EQ(view->selectionDrawn, -1);
 }
 
+TEST_F(ZelViewTest, SelectionOutlineIsDrawnOverThePictureAndGoesWithIt)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    const QImage picture = view->Surface().Copy();
+    // The grey pen 0x7F7F80 (red 0x80) combined by exclusive or.
+    auto outlined = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return QColor(c.red() ^ 0x80, c.green() ^ 0x7F, c.blue() ^ 0x7F);
+    };
+    QImage shot = view->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(10, 50), outlined(10, 50));
+    EXPECT_EQ(shot.pixelColor(60, 20), outlined(60, 20));
+    EXPECT_EQ(shot.pixelColor(109, 94), outlined(109, 94));
+    EXPECT_EQ(shot.pixelColor(11, 50), picture.pixelColor(11, 50));
+    EXPECT_EQ(shot.pixelColor(110, 50), picture.pixelColor(110, 50));
+    view->DropSelection();
+    shot = view->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(10, 50), picture.pixelColor(10, 50));
+}
+
 TEST_F(ZelViewTest, DragBackwardsSelectsTheSameRectangle)
 {
     StartUp();
