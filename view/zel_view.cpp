@@ -123,7 +123,13 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
 CZelView::~CZelView()
 {
     // The worker paints into the surface and posts to this object: it ends first.
+    StopWorker();
+}
+
+void CZelView::StopWorker()
+{
     worker_->Shutdown();
+    workerFrame_ = nullptr;
 }
 
 void CZelView::SetFrame(FrameLink* frame)

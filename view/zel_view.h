@@ -80,7 +80,11 @@ public:
     explicit CZelView(QWidget* parent = nullptr, std::unique_ptr<RowEngine> engine = nullptr);
     ~CZelView() override;
 
+    // The frame must outlive the worker: a frame that goes away before the view calls
+    // StopWorker first.
     void SetFrame(FrameLink* frame);
+    // Ends the render worker for good (the destructor does it too); rendering stops.
+    void StopWorker();
     void SetDocument(CZelDoc* document);
     CZelDoc* Document() const { return document_; }
 
