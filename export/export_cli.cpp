@@ -1,5 +1,6 @@
 #include "export/export_cli.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,8 @@
 #endif
 
 #include "document/picture.h"
+#include "document/zel_doc.h"
+#include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
 #include "numbers/format.h"
@@ -29,8 +32,10 @@ constexpr TemplateId kExportTemplates[] = {
     TemplateId::Design,  TemplateId::Set1,   TemplateId::Set2,   TemplateId::Set3,
     TemplateId::Set4};
 
-constexpr const char* kUsage = "usage: zel --export OUT.bmp [--size WxH] [--template NAME]";
+constexpr const char* kUsage =
+    "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]";
 constexpr int kMaxSideDigits = 6;
+constexpr int kMaxPictureDigits = 9;
 constexpr int kTempNameTries = 100;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
@@ -58,20 +63,37 @@ bool SameNameIgnoringCase(const std::string& a, const char* b)
     return true;
 }
 
-// One side of a size: decimal digits only, 16 .. 20000.
-bool ParseSide(const std::string& text, int32_t& side)
+// Decimal digits only, at most maxDigits of them.
+bool ParseDigits(const std::string& text, int maxDigits, int32_t& value)
 {
-    if (text.empty() || text.size() > std::size_t(kMaxSideDigits))
+    if (text.empty() || text.size() > std::size_t(maxDigits))
         return false;
-    int32_t value = 0;
+    value = 0;
     for (char ch : text) {
         if (ch < '0' || ch > '9')
             return false;
         value = value * 10 + (ch - '0');
     }
-    if (value < kBitmapMinSide || value > kBitmapMaxSide)
+    return true;
+}
+
+// One side of a size: 16 .. 20000.
+bool ParseSide(const std::string& text, int32_t& side)
+{
+    int32_t value = 0;
+    if (!ParseDigits(text, kMaxSideDigits, value) || value < kBitmapMinSide || value > kBitmapMaxSide)
         return false;
     side = value;
+    return true;
+}
+
+// A picture number: at least 1.
+bool ParsePictureNumber(const std::string& text, int32_t& number)
+{
+    int32_t value = 0;
+    if (!ParseDigits(text, kMaxPictureDigits, value) || value < 1)
+        return false;
+    number = value;
     return true;
 }
 
@@ -94,6 +116,8 @@ void PrintHelp(std::ostream& out)
         << "                     new one is complete\n"
         << "  --size WxH         the size in pixels, each side 16..20000 (default 1024x768)\n"
         << "  --template NAME    " << TemplateList() << " (default Default)\n"
+        << "  --document FILE    render a picture of a saved .zel document instead\n"
+        << "  --picture N        the document's picture to render, from 1 (default 1)\n"
         << "  --help             show this text\n"
         << "Without options zel opens its window (and FILE.zel when given).\n";
 }
@@ -173,10 +197,37 @@ int Fail(CommandLineIo& io, const std::string& path, const std::string& reason)
     return kExitIoError;
 }
 
+// Reads the request's document and takes its picture; the document's own messages go to err.
+bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, CommandLineIo& io)
+{
+    std::atomic<uint32_t> flags{0};
+    AppPictureTable appPictures;
+    FillAppPictures(appPictures);
+    MethodTable methods;
+    RegisterMethods(methods);
+    CZelDoc document(flags, appPictures, methods);
+    document.SetMessageSink([&io](const std::string& text) { io.err << "zel: " << text << "\n"; });
+    // Refused pictures would shift the numbering, so any problem refuses the whole file.
+    if (document.Open(request.documentPath) != 0)
+        return false;
+    const Picture* chosen = document.PictureAt(request.pictureNumber - 1);
+    if (chosen == nullptr) {
+        io.err << "zel: " << request.documentPath << " has no picture "
+               << FormatInt(request.pictureNumber, 0) << " (it holds "
+               << FormatInt(document.PictureCount(), 0) << ")\n";
+        return false;
+    }
+    picture.CopyFrom(*chosen);
+    return true;
+}
+
 int Export(const ExportRequest& request, CommandLineIo& io)
 {
     Picture picture;
-    picture.Reset(&BuiltInTemplate(request.picture));
+    if (request.documentPath.empty())
+        picture.Reset(&BuiltInTemplate(request.picture));
+    else if (!LoadDocumentPicture(request, picture, io))
+        return kExitIoError;
 
     int error = 0;
     const std::string temp = CreateTempBeside(request.outPath, error);
@@ -288,7 +339,8 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
 
 std::string ParseExportArguments(const std::vector<std::string>& args, ExportRequest& request)
 {
-    bool haveExport = false, haveSize = false, haveTemplate = false;
+    bool haveExport = false, haveSize = false, haveTemplate = false, haveDocument = false,
+         havePicture = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -305,7 +357,8 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
             request.help = true;
             continue;
         }
-        const bool takesValue = name == "--export" || name == "--size" || name == "--template";
+        const bool takesValue = name == "--export" || name == "--size" || name == "--template" ||
+                                name == "--document" || name == "--picture";
         if (!takesValue) {
             if (!name.empty() && name[0] == '-')
                 return "unknown option '" + args[i] + "'";
@@ -316,7 +369,11 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
                 return name + " needs a value";
             value = args[++i];
         }
-        bool& seen = name == "--export" ? haveExport : name == "--size" ? haveSize : haveTemplate;
+        bool& seen = name == "--export"     ? haveExport
+                     : name == "--size"     ? haveSize
+                     : name == "--document" ? haveDocument
+                     : name == "--picture"  ? havePicture
+                                            : haveTemplate;
         if (seen)
             return name + " is given twice";
         seen = true;
@@ -328,6 +385,13 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
         } else if (name == "--size") {
             if (!ParseSize(value, request.width, request.height))
                 return "bad size '" + value + "': give WxH with each side 16..20000";
+        } else if (name == "--document") {
+            if (value.empty())
+                return "--document needs a file name";
+            request.documentPath = value;
+        } else if (name == "--picture") {
+            if (!ParsePictureNumber(value, request.pictureNumber))
+                return "bad picture number '" + value + "': give a whole number from 1";
         } else {
             bool found = false;
             for (TemplateId id : kExportTemplates) {
@@ -342,6 +406,10 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
     }
     if (!request.help && !haveExport)
         return "--export OUT.bmp is required";
+    if (havePicture && !haveDocument)
+        return "--picture needs --document FILE.zel";
+    if (haveDocument && haveTemplate)
+        return "--document and --template cannot be given together";
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command-line export: `zel --export OUT.bmp [--size WxH] [--template NAME]` renders the
-// picture of a built-in template to a bitmap file without any window.
+// picture of a built-in template to a bitmap file without any window; with
+// `--document FILE.zel [--picture N]` it renders picture N of a saved document instead.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,8 @@ struct ExportRequest {
     int32_t width = 1024;
     int32_t height = 768;
     TemplateId picture = TemplateId::Default;
+    std::string documentPath;   // when not empty: render a picture of this document
+    int32_t pictureNumber = 1;  // 1-based number of the document's picture
     bool help = false;
 };
 

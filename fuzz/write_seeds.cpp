@@ -1,0 +1,82 @@
+// Writes the seed documents of the reader's fuzz corpus into the folder named on the command
+// line: documents of several sizes, a settings file, and files with a bad record version or
+// an unknown method, all written by the document itself.
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "document/app_pictures.h"
+#include "document/global_flags.h"
+#include "document/zel_doc.h"
+#include "engine/fractal_method.h"
+
+namespace {
+
+using namespace zel;
+
+std::string Image(CZelDoc& doc)
+{
+    std::ostringstream out(std::ios::binary);
+    doc.Write(out);
+    return out.str();
+}
+
+bool Put(const std::string& folder, const char* name, const std::string& bytes)
+{
+    std::ofstream file(folder + "/" + name, std::ios::binary);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zel_fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    MethodTable methods;
+    RegisterMethods(methods);
+    AppPictureTable app;
+    FillAppPictures(app);
+    Picture active;
+    active.Reset(&BuiltInTemplate(TemplateId::Design));
+    std::atomic<uint32_t> flags{0};
+    CZelDoc doc(flags, app, methods);
+    doc.SetActivePalette(&active);
+
+    bool ok = Put(folder, "empty.zel", Image(doc));
+    const TemplateId ids[] = {TemplateId::Default, TemplateId::Raised, TemplateId::Sunken,
+                              TemplateId::Dark, TemplateId::Set3};
+    for (int i = 0; i < 5; ++i) {
+        doc.AddPicture();
+        doc.CurrentPicture()->Reset(&BuiltInTemplate(ids[i]));
+        doc.CurrentPicture()->xmax = 0.5 - 0.1 * i;
+    }
+    std::string five = Image(doc);
+    ok = ok && Put(folder, "five.zel", five);
+
+    std::string version3 = five;
+    version3[36] = 3;
+    ok = ok && Put(folder, "version3.zel", version3);
+
+    std::string unknown = five;
+    unknown.replace(48 + 6 * 624 + 4, 4, "Jul!");
+    ok = ok && Put(folder, "unknown_method.zel", unknown);
+
+    ok = ok && Put(folder, "truncated.zel", five.substr(0, five.size() - 300));
+
+    flags = GF_SAVE_SETTINGS | GF_SETTINGS_OK;
+    ok = ok && Put(folder, "settings.zel", Image(doc));
+
+    if (!ok) {
+        std::fprintf(stderr, "zel_fuzz_seeds: can't write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}

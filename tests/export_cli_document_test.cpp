@@ -1,0 +1,205 @@
+#include "export/export_cli.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/app_pictures.h"
+#include "document/picture.h"
+#include "document/zel_doc.h"
+#include "engine/fractal_method.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Documents on disk, exported from the command line.
+class ExportDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("zel_cli_doc_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        RegisterMethods(methods_);
+        FillAppPictures(app_);
+        dark_.Reset(&BuiltInTemplate(TemplateId::Dark));
+        dark_.xmax = 0.25;
+        dark_.xmin = -0.5;
+        sunken_.Reset(&BuiltInTemplate(TemplateId::Sunken));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Saves a document of the given pictures; returns its path.
+    std::string SaveDocument(const std::string& name, const std::vector<const Picture*>& pictures)
+    {
+        std::atomic<uint32_t> flags{0};
+        CZelDoc doc(flags, app_, methods_);
+        for (const Picture* p : pictures) {
+            doc.AddPicture();
+            doc.CurrentPicture()->CopyFrom(*p);
+        }
+        const std::string path = Path(name);
+        EXPECT_EQ(doc.Save(path), 0u);
+        return path;
+    }
+
+    int Run(const std::vector<std::string>& args)
+    {
+        out_.str("");
+        err_.str("");
+        CommandLineIo io{out_, err_, false, [] { return false; }};
+        return RunCommandLine(args, io);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::string Rendered(const Picture& picture, int32_t width, int32_t height)
+    {
+        std::ostringstream out(std::ios::binary);
+        EXPECT_EQ(RenderBitmap(picture, width, height, out).status, ExportStatus::Done);
+        return out.str();
+    }
+
+    fs::path dir_;
+    std::ostringstream out_, err_;
+    MethodTable methods_;
+    AppPictureTable app_;
+    Picture dark_, sunken_;
+};
+
+TEST_F(ExportDocumentTest, RendersTheChosenPicture)
+{
+    const std::string doc = SaveDocument("two.zel", {&sunken_, &dark_});
+    const std::string out = Path("second.bmp");
+    ASSERT_EQ(Run({"--export", out, "--size", "40x30", "--document", doc, "--picture", "2"}), kExitOk)
+        << err_.str();
+    EXPECT_EQ(ReadAll(out), Rendered(dark_, 40, 30));
+    EXPECT_TRUE(err_.str().empty());
+
+    const std::string first = Path("first.bmp");
+    ASSERT_EQ(Run({"--export=" + first, "--size=40x30", "--document=" + doc}), kExitOk) << err_.str();
+    EXPECT_EQ(ReadAll(first), Rendered(sunken_, 40, 30));
+    EXPECT_NE(ReadAll(first), ReadAll(out));
+}
+
+TEST_F(ExportDocumentTest, MissingPictureNumberWritesNothing)
+{
+    const std::string doc = SaveDocument("two.zel", {&sunken_, &dark_});
+    const std::string out = Path("pic.bmp");
+    EXPECT_EQ(Run({"--export", out, "--document", doc, "--picture", "3"}), kExitIoError);
+    EXPECT_EQ(err_.str(), "zel: " + doc + " has no picture 3 (it holds 2)\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"two.zel"});
+
+    const std::string empty = SaveDocument("empty.zel", {});
+    EXPECT_EQ(Run({"--export", out, "--document", empty}), kExitIoError);
+    EXPECT_EQ(err_.str(), "zel: " + empty + " has no picture 1 (it holds 0)\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+struct DamageCase {
+    const char* name;
+    void (*damage)(std::string& file);
+    const char* message;
+    bool withPath;  // the message ends with the document's path
+};
+
+TEST_F(ExportDocumentTest, DamagedDocumentsGiveTheDocumentMessages)
+{
+    const DamageCase cases[] = {
+        {"bad check word", [](std::string& f) { f[28] ^= 1; }, "Invalid document format ", true},
+        {"not a document", [](std::string& f) { f = "BM not a zel file"; }, "Invalid document format ", true},
+        {"truncated", [](std::string& f) { f.resize(f.size() - 10); }, "Unexpected end of document ", true},
+        {"version 3", [](std::string& f) { f[36] = 3; }, "Unsupported document version ", false},
+        {"unknown method", [](std::string& f) { f.replace(48 + 5 * 624 + 4, 4, "Jul!"); },
+         "Unknown document item ", false},
+    };
+    const std::string good = ReadAll(SaveDocument("good.zel", {&dark_, &sunken_}));
+    const std::string out = Path("pic.bmp");
+    std::ofstream(out) << "old picture";
+    for (const DamageCase& c : cases) {
+        std::string bytes = good;
+        c.damage(bytes);
+        const std::string doc = Path("damaged.zel");
+        std::ofstream(doc, std::ios::binary) << bytes;
+        EXPECT_EQ(Run({"--export", out, "--document", doc}), kExitIoError) << c.name;
+        const std::string expected = std::string("zel: ") + c.message + (c.withPath ? doc : "") + "\n";
+        EXPECT_EQ(err_.str(), expected) << c.name;
+        EXPECT_EQ(ReadAll(out), "old picture") << c.name;
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"damaged.zel", "good.zel", "pic.bmp"}));
+}
+
+TEST_F(ExportDocumentTest, MissingDocumentFile)
+{
+    const std::string doc = Path("nowhere.zel");
+    EXPECT_EQ(Run({"--export", Path("pic.bmp"), "--document", doc}), kExitIoError);
+    EXPECT_EQ(err_.str(), "zel: Can't open " + doc + "\n");
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(ExportDocumentTest, BadDocumentArguments)
+{
+    const std::string out = Path("out.bmp");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--export", out, "--document"},
+        {"--export", out, "--document", ""},
+        {"--export", out, "--document", "a.zel", "--picture", "0"},
+        {"--export", out, "--document", "a.zel", "--picture", "-1"},
+        {"--export", out, "--document", "a.zel", "--picture", "two"},
+        {"--export", out, "--document", "a.zel", "--picture", "1234567890"},
+        {"--export", out, "--document", "a.zel", "--picture"},
+        {"--export", out, "--picture", "2"},
+        {"--export", out, "--document", "a.zel", "--template", "Dark"},
+        {"--export", out, "--document", "a.zel", "--document", "b.zel"},
+        {"--export", out, "--document", "a.zel", "--picture", "1", "--picture", "2"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += "[" + a + "]";
+        EXPECT_EQ(Run(args), kExitBadArguments) << shown;
+        EXPECT_EQ(err_.str().rfind("zel: ", 0), 0u) << shown;
+        EXPECT_NE(err_.str().find("--document FILE.zel [--picture N]"), std::string::npos) << shown;
+    }
+    EXPECT_TRUE(Entries().empty());
+
+    ExportRequest request;
+    EXPECT_EQ(ParseExportArguments({"--export", "a.bmp", "--picture=12", "--document=d.zel"}, request),
+              "");
+    EXPECT_EQ(request.documentPath, "d.zel");
+    EXPECT_EQ(request.pictureNumber, 12);
+}
+
+TEST_F(ExportDocumentTest, HelpNamesTheDocumentOptions)
+{
+    EXPECT_EQ(Run({"--help"}), kExitOk);
+    EXPECT_NE(out_.str().find("--document"), std::string::npos);
+    EXPECT_NE(out_.str().find("--picture"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zel
