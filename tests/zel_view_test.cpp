@@ -407,6 +407,17 @@ TEST_F(ZelViewTest, DestroyedWhileRenderingStopsTheWorkerFirst)
     SUCCEED();
 }
 
+TEST_F(ZelViewTest, AfterStopWorkerCommandsNoLongerRender)
+{
+    StartUp();
+    view->StopWorker();
+    view->ViewCommand(VC_REDRAW);
+    view->resize(220, 160);
+    QTest::qWait(100);
+    EXPECT_EQ(engine->jobs, 1);
+    EXPECT_FALSE(frame.frameFlags & FRAME_BUSY);
+}
+
 TEST_F(ZelViewTest, CommandsNeedADocument)
 {
     view->SetDocument(nullptr);
