@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/global_flags.h"
 #include "document/picture.h"
 #include "engine/render_job.h"
 #include "engine/row_pipeline.h"
@@ -31,11 +32,6 @@ constexpr int32_t kBusyRendering = 0x200;
 constexpr int32_t NOTICE_FIRST_IDLE = -1;      // posted by the application
 constexpr int32_t NOTICE_WORKER_STARTED = -2;  // posted once by the worker
 constexpr int32_t NOTICE_RENDER_ENDED = 1;     // posted whenever the worker goes back to waiting
-
-// GlobalFlags bits the worker reads.
-constexpr uint32_t GF_FAST_EDIT = 0x100;
-constexpr uint32_t GF_RECORD_STATS = 0x800000;
-constexpr uint32_t GF_EXPORTING = 0x10000000;
 
 
 // The client area's colour under a fresh render (0x00BBGGRR).

@@ -221,6 +221,23 @@ TEST_F(ZelViewTest, ShortDragShowsTheWholePictureCentreAndRanges)
     EXPECT_EQ(frame.barText, ".00000000@2.000000000\r\n+.0000000@1.500000000");
 }
 
+TEST_F(ZelViewTest, SelectionTextStaysForTwoMovesAfterTheRelease)
+{
+    StartUp();
+    view->activateWindow();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(50, 25));
+    QTest::mouseMove(view.get(), QPoint(100, 50));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(150, 125));
+    // Centre (-2 + 100 * 0.02, 1.5 - 75 * 0.02) = (0, 0), half-ranges 1 and 1.
+    const std::string selection = ".00000000@1.000000000\r\n+.0000000@1.000000000";
+    EXPECT_EQ(frame.barText, selection);
+    QTest::mouseMove(view.get(), QPoint(151, 125));
+    QTest::mouseMove(view.get(), QPoint(152, 125));
+    EXPECT_EQ(frame.barText, selection);
+    QTest::mouseMove(view.get(), QPoint(150, 75));
+    EXPECT_EQ(frame.barText, "+1.000000000000\r\n+.0000000000000");
+}
+
 TEST_F(ZelViewTest, BothButtonsDropTheSelectionAndNothingElse)
 {
     StartUp();
@@ -375,7 +392,7 @@ TEST_F(ZelViewTest, PaletteCommandsNeedACurrentPicture)
 TEST_F(ZelViewTest, FastEditRedrawComputesNoRowTheSecondTime)
 {
     StartUp();
-    EXPECT_TRUE(view->OnCommand(ID_FAST_EDIT));
+    EXPECT_TRUE(view->OnCommand(32794));  // "&Fast edit"
     EXPECT_TRUE(GlobalFlags & GF_FAST_EDIT);
     EXPECT_EQ(view->fastEditSize, size_t(800 + 64) * (800 + 64));
     view->ViewCommand(VC_REDRAW);

@@ -41,6 +41,8 @@ constexpr uint32_t kPlainFlags = JOB_LAYOUT | JobFlags(0, 1, 0, 0);
 constexpr uint32_t kTryFlags = JOB_LAYOUT | JobFlags(0, 1, 1, 0);
 constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 
+constexpr uint32_t kFastEditCommand = 32794;
+
 struct PaletteCommand {
     uint32_t id;
     bool relative;
@@ -317,7 +319,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
 
 bool CZelView::OnCommand(uint32_t id)
 {
-    if (id == ID_FAST_EDIT) {
+    if (id == kFastEditCommand) {
         FastEdit();
         return true;
     }
@@ -432,7 +434,8 @@ void CZelView::UpdateCursor(bool busy)
         return;
     }
     setCursor(Qt::CrossCursor);
-    if (buffersReady && Entry(ENTRY_PICTURE).picture != nullptr) {
+    // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
+    if (buffersReady && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip <= 0 && !rightHeld) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
         ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
     }

@@ -22,9 +22,6 @@ namespace zel {
 
 class CZelDoc;
 
-// Commands the view handles itself.
-constexpr uint32_t ID_FAST_EDIT = 32794;
-
 // Entries of the job table with a fixed use.
 enum ViewEntry : int {
     ENTRY_PICTURE = 0,    // the current picture in the client area
