@@ -1,6 +1,8 @@
 #pragma once
 // What the picture view needs from the main frame. The frame implements it; the view and the
-// render worker call it, so the view can be tested with a small stand-in frame.
+// render worker call it, so the view can be tested with a small stand-in frame. Every call
+// comes on the window thread except TrayWanted and frameFlags, which the worker uses; so a
+// frame destroyed before its view stops the view's worker first (CZelView::StopWorker).
 
 #include <atomic>
 #include <cstdint>
@@ -10,8 +12,9 @@ namespace zel {
 
 struct Picture;
 
-// Bits of the frame's state word.
-constexpr uint32_t FRAME_BUSY = 0x1; // a render is running (set and cleared by the worker)
+// Bit of the frame's state word that the render worker sets while it computes and clears
+// when it goes back to waiting.
+constexpr uint32_t FRAME_BUSY = 0x10000000;
 
 class FrameLink {
 public:
@@ -27,6 +30,12 @@ public:
     virtual Picture& ActivePicture() = 0;
     // The palette bar shows the active palette anew.
     virtual void ShowActivePalette() {}
+    // Tray progress of the render: fifths 5..1 still to do ("Zel busy"), 0 done ("Zel done",
+    // a click then restores the window), -1 removes the icon.
+    virtual void ShowProgress(int /*fifths*/, bool /*busy*/) {}
+    // Whether render progress goes to the tray (the window was minimised). Called on the render
+    // worker's thread, so it must only read an atomic.
+    virtual bool TrayWanted() const { return false; }
 
     // Set and cleared by the render worker, read by the window thread.
     std::atomic<uint32_t> frameFlags{0};
