@@ -1,7 +1,8 @@
 #pragma once
 // What the picture view needs from the main frame. The frame implements it; the view and the
 // render worker call it, so the view can be tested with a small stand-in frame. Every call
-// comes on the window thread except TrayWanted and frameFlags, which the worker uses.
+// comes on the window thread except TrayWanted and frameFlags, which the worker uses; so a
+// frame destroyed before its view stops the view's worker first (CZelView::StopWorker).
 
 #include <atomic>
 #include <cstdint>

@@ -1,0 +1,445 @@
+#include "view/zel_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include "document/app_pictures.h"
+#include "document/global_flags.h"
+#include "document/zel_doc.h"
+#include "engine/fractal_method.h"
+#include "tests/counting_engine.h"
+#include "view/view_text.h"
+
+namespace zel {
+namespace {
+
+constexpr int kPatienceMs = 20000;
+
+class StandInFrame : public FrameLink {
+public:
+    void AddMessage(const std::string& text) override { messages.push_back(text); }
+    void SetBarText(const std::string& text) override { barText = text; }
+    void RefreshInterface() override { ++refreshes; }
+    Picture& ActivePicture() override { return active; }
+    void ShowActivePalette() override { ++paletteShows; }
+
+    std::vector<std::string> messages;
+    std::string barText;
+    int refreshes = 0;
+    int paletteShows = 0;
+    Picture active;
+};
+
+// A 200 x 150 view of the plane -2..2 by -1.5..1.5: 0.02 per pixel on both axes.
+class ZelViewTest : public ::testing::Test {
+protected:
+    ZelViewTest()
+    {
+        GlobalFlags = GF_RECORD_STATS;
+        RegisterMethods(Methods());
+        Picture& announce = AppPictures()[AP_ANNOUNCE];
+        announce.Reset(&BuiltInTemplate(TemplateId::Default));
+        announce.xmin = -2.0;
+        announce.xmax = 2.0;
+        announce.ymin = -1.5;
+        announce.ymax = 1.5;
+        auto counting = std::make_unique<CountingEngine>();
+        engine = counting.get();
+        view = std::make_unique<CZelView>(nullptr, std::move(counting));
+        view->SetFrame(&frame);
+        view->SetDocument(&document);
+        view->resize(200, 150);
+    }
+
+    ~ZelViewTest() override
+    {
+        view.reset();
+        GlobalFlags = GF_RECORD_STATS;
+    }
+
+    void Show()
+    {
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    // Both start-up notices, then the first render to its end.
+    void StartUp()
+    {
+        Show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->WorkerStartSeen(); }, kPatienceMs));
+        view->UserMessage(NOTICE_FIRST_IDLE);
+        ASSERT_TRUE(WaitIdle(1));
+    }
+
+    bool WaitIdle(int jobs)
+    {
+        const bool idle = QTest::qWaitFor(
+            [&] {
+                return engine->jobs >= jobs && view->Worker().Busy() == 0 &&
+                       !(frame.frameFlags & FRAME_BUSY);
+            },
+            kPatienceMs);
+        // Lets the end notice and the repaints through.
+        QTest::qWait(20);
+        return idle;
+    }
+
+    void Drag(int x1, int y1, int x2, int y2)
+    {
+        view->MouseEvent(x1, y1, MOUSE_LEFT_DOWN, MK_LBUTTON);
+        view->MouseEvent((x1 + x2) / 2, (y1 + y2) / 2, MOUSE_MOVE, MK_LBUTTON);
+        view->MouseEvent(x2, y2, MOUSE_MOVE, MK_LBUTTON);
+        view->MouseEvent(x2, y2, MOUSE_LEFT_UP, 0);
+    }
+
+    void RightClick(int x, int y)
+    {
+        view->MouseEvent(x, y, MOUSE_RIGHT_DOWN, MK_RBUTTON);
+        view->MouseEvent(x, y, MOUSE_RIGHT_UP, 0);
+    }
+
+    const Picture* Shown() const { return view->jobTable.at(ENTRY_PICTURE).picture; }
+
+    StandInFrame frame;
+    CZelDoc document;
+    CountingEngine* engine = nullptr;
+    std::unique_ptr<CZelView> view;
+};
+
+TEST_F(ZelViewTest, NoRenderUntilBothStartNoticesHaveArrived)
+{
+    Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->WorkerStartSeen(); }, kPatienceMs));
+    QTest::qWait(50);
+    EXPECT_EQ(engine->jobs, 0);
+    view->UserMessage(NOTICE_FIRST_IDLE);
+    ASSERT_TRUE(WaitIdle(1));
+    QTest::qWait(100);
+    EXPECT_EQ(engine->jobs, 1);
+    EXPECT_EQ(Shown(), &AppPictures()[AP_ANNOUNCE]);
+}
+
+TEST_F(ZelViewTest, FirstIdleBeforeTheWorkerStartGivesOneFirstRender)
+{
+    view->UserMessage(NOTICE_FIRST_IDLE);
+    Show();
+    ASSERT_TRUE(WaitIdle(1));
+    QTest::qWait(100);
+    EXPECT_EQ(engine->jobs, 1);
+}
+
+TEST_F(ZelViewTest, FirstRenderPaintsThePictureOverTheBackground)
+{
+    StartUp();
+    // Announce picture: the point 0 lies inside the set, the corner far outside it.
+    EXPECT_EQ(view->Surface().PixelAt(100, 75), AppPictures()[AP_ANNOUNCE].upperColor.color);
+    EXPECT_NE(view->Surface().PixelAt(100, 75), kViewBackground);
+    const QImage grabbed = view->grab().toImage();
+    EXPECT_EQ(grabbed.pixelColor(100, 75), view->Surface().Copy().pixelColor(100, 75));
+}
+
+TEST_F(ZelViewTest, DraggedRectangleThenSelectAddsThatWindow)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    EXPECT_EQ(view->selectionValid, 1);
+    EXPECT_EQ(view->selectionDrawn, 1);
+    EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
+    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (RenderRect{10, 20, 110, 95}));
+    view->ViewCommand(VC_SELECT);
+    ASSERT_EQ(document.PictureCount(), 1);
+    const Picture* added = document.CurrentPicture();
+    ASSERT_NE(added, nullptr);
+    EXPECT_NEAR(added->xmin, -1.8, 1e-12);
+    EXPECT_NEAR(added->xmax, 0.2, 1e-12);
+    EXPECT_NEAR(added->ymax, 1.1, 1e-12);
+    EXPECT_NEAR(added->ymin, -0.4, 1e-12);
+    EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
+    EXPECT_EQ(view->ViewFlags() & DOC_HAS_CURRENT, DOC_HAS_CURRENT);
+    EXPECT_EQ(Shown(), added);
+    ASSERT_TRUE(WaitIdle(2));
+    EXPECT_EQ(view->selectionDrawn, -1);
+}
+
+TEST_F(ZelViewTest, SelectionOutlineIsDrawnOverThePictureAndGoesWithIt)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    const QImage picture = view->Surface().Copy();
+    // The grey pen 0x7F7F80 (red 0x80) combined by exclusive or.
+    auto outlined = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return QColor(c.red() ^ 0x80, c.green() ^ 0x7F, c.blue() ^ 0x7F);
+    };
+    QImage shot = view->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(10, 50), outlined(10, 50));
+    EXPECT_EQ(shot.pixelColor(60, 20), outlined(60, 20));
+    EXPECT_EQ(shot.pixelColor(109, 94), outlined(109, 94));
+    EXPECT_EQ(shot.pixelColor(11, 50), picture.pixelColor(11, 50));
+    EXPECT_EQ(shot.pixelColor(110, 50), picture.pixelColor(110, 50));
+    view->DropSelection();
+    shot = view->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(10, 50), picture.pixelColor(10, 50));
+}
+
+TEST_F(ZelViewTest, DragBackwardsSelectsTheSameRectangle)
+{
+    StartUp();
+    Drag(110, 95, 10, 20);
+    EXPECT_EQ(view->selectionValid, 1);
+    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (RenderRect{10, 20, 110, 95}));
+}
+
+TEST_F(ZelViewTest, DragsUnderSixPixelsSelectNothing)
+{
+    StartUp();
+    const int drags[][4] = {{10, 10, 15, 110}, {10, 10, 110, 15}, {40, 40, 40, 40}};
+    for (const auto& d : drags) {
+        Drag(d[0], d[1], d[2], d[3]);
+        EXPECT_EQ(view->selectionValid, -1);
+        EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
+        EXPECT_EQ(view->LocatorPercent(false), -1);
+    }
+    Drag(10, 10, 16, 16);
+    EXPECT_EQ(view->selectionValid, 1);
+}
+
+TEST_F(ZelViewTest, ShortDragShowsTheWholePictureCentreAndRanges)
+{
+    StartUp();
+    view->activateWindow();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(view.get(), QPoint(12, 60));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(15, 110));
+    EXPECT_EQ(view->selectionValid, -1);
+    EXPECT_EQ(frame.barText, ".00000000@2.000000000\r\n+.0000000@1.500000000");
+}
+
+TEST_F(ZelViewTest, SelectionTextStaysForTwoMovesAfterTheRelease)
+{
+    StartUp();
+    view->activateWindow();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(50, 25));
+    QTest::mouseMove(view.get(), QPoint(100, 50));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(150, 125));
+    // Centre (-2 + 100 * 0.02, 1.5 - 75 * 0.02) = (0, 0), half-ranges 1 and 1.
+    const std::string selection = ".00000000@1.000000000\r\n+.0000000@1.000000000";
+    EXPECT_EQ(frame.barText, selection);
+    QTest::mouseMove(view.get(), QPoint(151, 125));
+    QTest::mouseMove(view.get(), QPoint(152, 125));
+    EXPECT_EQ(frame.barText, selection);
+    QTest::mouseMove(view.get(), QPoint(150, 75));
+    EXPECT_EQ(frame.barText, "+1.000000000000\r\n+.0000000000000");
+}
+
+TEST_F(ZelViewTest, BothButtonsDropTheSelectionAndNothingElse)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    ASSERT_TRUE(view->ViewFlags() & VF_SELECTION);
+    EXPECT_EQ(view->MouseEvent(50, 50, MOUSE_RIGHT_DOWN, MK_LBUTTON | MK_RBUTTON), 0);
+    EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
+    EXPECT_EQ(view->selectionValid, -1);
+    EXPECT_EQ(view->selectionDrawn, -1);
+    EXPECT_EQ(view->rightHeld, 0);
+    EXPECT_EQ(document.PictureCount(), 0);
+}
+
+TEST_F(ZelViewTest, LocatorIsTheSelectionCentreInPercent)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    EXPECT_EQ(view->LocatorPercent(false), 30 << 16 | 38);
+    EXPECT_EQ(view->LocatorPercent(true), 30 << 16 | 38);
+    EXPECT_EQ(view->LocatorPercent(false), -1);
+}
+
+TEST_F(ZelViewTest, TryThenRefreshOverTheSelection)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    view->ViewCommand(VC_TRY);
+    EXPECT_TRUE(view->ViewFlags() & VF_TRY_SHOWN);
+    EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
+    EXPECT_EQ(view->jobTable[ENTRY_ACTIVE].rect, (RenderRect{11, 21, 109, 94}));
+    ASSERT_TRUE(WaitIdle(2));
+    // The try render leaves the outline alone and the selection is shown again.
+    EXPECT_EQ(view->selectionDrawn, 1);
+    view->ViewCommand(VC_REFRESH);
+    EXPECT_FALSE(view->ViewFlags() & VF_TRY_SHOWN);
+    EXPECT_EQ(view->selectionDrawn, -1);
+    EXPECT_EQ(view->jobTable[ENTRY_PICTURE].jobFlags & 0xFFFF, 0x40u);
+    ASSERT_TRUE(WaitIdle(3));
+}
+
+struct MoveStep {
+    int32_t code;
+    uint32_t status;     // the document bits of viewFlags afterwards
+    int32_t current;     // the document's current index afterwards
+    double shownMarker;  // xmin of the picture shown (the announce picture: -2)
+};
+
+TEST_F(ZelViewTest, BackForwardDeleteEraseUndeleteMoveThroughTheDocument)
+{
+    StartUp();
+    for (double marker : {10.0, 11.0, 12.0}) {
+        document.AddPicture();
+        Picture* p = document.CurrentPicture();
+        p->Reset(&BuiltInTemplate(TemplateId::Default));
+        p->xmin = marker;
+        p->xmax = marker + 1;
+    }
+    view->ViewCommand(VC_REDRAW);
+    constexpr uint32_t C = DOC_CHANGED, E = DOC_AT_END, S = DOC_AT_START, H = DOC_HAS_CURRENT,
+                       D = DOC_HAS_DELETED, R = DOC_HAS_ERASED;
+    EXPECT_EQ(view->ViewFlags() & VF_DOC_STATUS, C | E | H);
+    const MoveStep steps[] = {
+        {VC_BACK, C | H, 1, 11.0},
+        {VC_BACK, C | H, 0, 10.0},
+        {VC_BACK, C | S, -1, -2.0},
+        {VC_BACK, C | S, -1, -2.0},
+        {VC_FORWARD, C | H, 0, 10.0},
+        {VC_DELETE, C | H | D, 0, 11.0},
+        {VC_ERASE, C | E | H | D | R, 0, 12.0},
+        {VC_UNDELETE, C | E | H | R, 1, 10.0},
+        {VC_FORWARD, C | E | H | R, 1, 10.0},
+    };
+    for (const MoveStep& step : steps) {
+        SCOPED_TRACE(step.code);
+        const uint32_t flags = view->ViewCommand(step.code);
+        EXPECT_EQ(flags & VF_DOC_STATUS, step.status);
+        EXPECT_EQ(document.Current(), step.current);
+        EXPECT_EQ(Shown()->xmin, step.shownMarker);
+        EXPECT_TRUE(flags & VF_SELECTABLE);
+    }
+    ASSERT_TRUE(WaitIdle(2));
+}
+
+TEST_F(ZelViewTest, RightClicksShiftTheProbeHistory)
+{
+    StartUp();
+    probeHistory = {};
+    // Corner (-2, 1.5): escapes at step 2, value 2 * 4 - 1; centre: inside; (-2, 0): value 8.
+    RightClick(0, 0);
+    EXPECT_EQ(view->probeValue, 7);
+    RightClick(100, 75);
+    EXPECT_EQ(view->probeValue, kProbeInside);
+    RightClick(0, 75);
+    EXPECT_EQ(probeHistory, (std::array<int32_t, 3>{7, kProbeInside, 8}));
+    RightClick(0, 0);
+    EXPECT_EQ(probeHistory, (std::array<int32_t, 3>{kProbeInside, 8, 7}));
+}
+
+TEST_F(ZelViewTest, RightPressShowsValueBetweenTheStatistics)
+{
+    StartUp();
+    view->activateWindow();
+    QTest::mousePress(view.get(), Qt::RightButton, {}, QPoint(100, 75));
+    EXPECT_NE(frame.barText.find(">999999<"), std::string::npos) << frame.barText;
+    EXPECT_EQ(frame.barText.find(':'), frame.barText.find("r:") + 1) << frame.barText;
+    QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(100, 75));
+    // (QTest takes the point 0, 0 for the widget's centre.) (-1.98, 1.48) escapes at step 2.
+    QTest::mousePress(view.get(), Qt::RightButton, {}, QPoint(1, 1));
+    EXPECT_NE(frame.barText.find(">7:1<"), std::string::npos) << frame.barText;
+    QTest::mouseRelease(view.get(), Qt::RightButton, {}, QPoint(1, 1));
+    // Released: the point's coordinates.
+    EXPECT_EQ(frame.barText, "-1.980000000000\r\n+1.480000000000");
+}
+
+TEST_F(ZelViewTest, MouseIsRefusedWhileTheBuffersAreMissing)
+{
+    EXPECT_EQ(view->MouseEvent(10, 10, MOUSE_LEFT_DOWN, MK_LBUTTON), 0);
+    EXPECT_EQ(view->leftDrag, 0);
+    EXPECT_EQ(view->selectionValid, -1);
+}
+
+TEST_F(ZelViewTest, PaletteSourcesStepThroughSetsThenPictures)
+{
+    StartUp();
+    document.AddPicture();
+    view->ViewCommand(VC_REDRAW);
+    const struct {
+        uint32_t command;
+        int32_t source;
+    } steps[] = {
+        {32805, 3}, {32805, 4}, {32805, 5}, {32805, 6},
+        {32805, 7},  // the document's first picture
+        {32805, 2},  // no second picture: back to the last palette of the document
+        {32798, 3}, {57635, 2}, {57635, 2}, {32809, 6}, {57634, 7},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(view->OnCommand(step.command));
+        EXPECT_EQ(view->paletteSource, step.source) << step.command;
+    }
+    EXPECT_EQ(frame.paletteShows, 11);
+    EXPECT_FALSE(view->OnCommand(57600));
+}
+
+TEST_F(ZelViewTest, PaletteCommandsNeedACurrentPicture)
+{
+    StartUp();
+    EXPECT_TRUE(view->OnCommand(32805));
+    EXPECT_EQ(view->paletteSource, 2);
+    EXPECT_EQ(frame.paletteShows, 0);
+}
+
+TEST_F(ZelViewTest, FastEditRedrawComputesNoRowTheSecondTime)
+{
+    StartUp();
+    EXPECT_TRUE(view->OnCommand(32794));  // "&Fast edit"
+    EXPECT_TRUE(GlobalFlags & GF_FAST_EDIT);
+    EXPECT_EQ(view->fastEditSize, size_t(800 + 64) * (800 + 64));
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(2));
+    const int computed = engine->computed;
+    AppPictures()[AP_ANNOUNCE].middle[0].color = 0x00FF00;
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(3));
+    EXPECT_EQ(engine->computed, computed);
+}
+
+TEST_F(ZelViewTest, ResizeRendersAgainAtTheNewSize)
+{
+    StartUp();
+    view->resize(240, 160);
+    ASSERT_TRUE(WaitIdle(2));
+    EXPECT_EQ(view->clientRect, (RenderRect{0, 0, 240, 160}));
+    EXPECT_EQ(view->Surface().Size(), QSize(240, 160));
+    EXPECT_EQ(view->Surface().PixelAt(120, 80), AppPictures()[AP_ANNOUNCE].upperColor.color);
+}
+
+TEST_F(ZelViewTest, DestroyedWhileRenderingStopsTheWorkerFirst)
+{
+    StartUp();
+    Picture& announce = AppPictures()[AP_ANNOUNCE];
+    announce.options[OO_ITERAT] = 20000;
+    view->ViewCommand(VC_REDRAW);
+    view.reset();
+    SUCCEED();
+}
+
+TEST_F(ZelViewTest, AfterStopWorkerCommandsNoLongerRender)
+{
+    StartUp();
+    view->StopWorker();
+    view->ViewCommand(VC_REDRAW);
+    view->resize(220, 160);
+    QTest::qWait(100);
+    EXPECT_EQ(engine->jobs, 1);
+    EXPECT_FALSE(frame.frameFlags & FRAME_BUSY);
+}
+
+TEST_F(ZelViewTest, CommandsNeedADocument)
+{
+    view->SetDocument(nullptr);
+    EXPECT_EQ(view->ViewCommand(VC_REDRAW), 0u);
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,827 @@
+#include "view/zel_view.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <utility>
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "document/app_pictures.h"
+#include "document/global_flags.h"
+#include "document/zel_doc.h"
+#include "engine/fractal_method.h"
+#include "engine/pipeline_engine.h"
+#include "numbers/format.h"
+#include "palette/palette_model.h"
+#include "platform/thread_priority.h"
+#include "view/view_text.h"
+
+namespace zel {
+
+namespace {
+
+// The table has room for the largest gallery page: thumbnails of this pitch.
+constexpr int32_t kThumbnailPitch = 147;
+constexpr int32_t kSpareEntries = 16;
+// The fast-edit buffer covers the screen plus this much on each axis.
+constexpr int32_t kFastEditSlack = 64;
+// A drag shorter than this on either side selects nothing.
+constexpr int32_t kMinSelection = 6;
+constexpr int32_t kProbeSize = 16;
+// The selection outline's pen, 0x00BBGGRR.
+constexpr uint32_t kSelectionPen = 0x7F7F80;
+constexpr int kMethodIntParams = 9;
+
+constexpr uint32_t kPlainFlags = JOB_LAYOUT | JobFlags(0, 1, 0, 0);
+constexpr uint32_t kTryFlags = JOB_LAYOUT | JobFlags(0, 1, 1, 0);
+constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
+
+constexpr uint32_t kFastEditCommand = 32794;
+
+struct PaletteCommand {
+    uint32_t id;
+    bool relative;
+    int32_t value;
+};
+constexpr PaletteCommand kPaletteCommands[] = {
+    {57634, true, 1},   // Ctrl+C, Ctrl+Insert
+    {57635, true, -1},  // Ctrl+X, Shift+Delete
+    {32795, true, 1},   // "&Change_palette"
+    {32805, true, 1},   // "Next"
+    {32798, false, 3}, {32806, false, 3},  // Set1
+    {32800, false, 4}, {32807, false, 4},  // Set2
+    {32801, false, 5}, {32808, false, 5},  // Set3
+    {32802, false, 6}, {32809, false, 6},  // Set4
+};
+constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
+
+// The window and the method's parameters: what a zoom or a probe moves between pictures.
+void TakeWindow(Picture& to, const Picture& from)
+{
+    to.xmax = from.xmax;
+    to.xmin = from.xmin;
+    to.ymax = from.ymax;
+    to.ymin = from.ymin;
+    to.realParams = from.realParams;
+    std::copy_n(from.intParams.begin(), kMethodIntParams, to.intParams.begin());
+}
+
+RenderRect Normalised(const RenderRect& r)
+{
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+RenderRect Grown(const RenderRect& r, int32_t by)
+{
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+bool IsEmpty(const RenderRect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+RenderRect United(const RenderRect& a, const RenderRect& b)
+{
+    if (IsEmpty(a))
+        return b;
+    if (IsEmpty(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+QSize ScreenSize(const QWidget* widget)
+{
+    const QScreen* screen = widget->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
+    : QWidget(parent), engine_(engine ? std::move(engine) : MakePipelineEngine())
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
+    activePicture = &ownActive_;
+    worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
+    worker_->request.jobTable = &jobTable;
+    worker_->request.globalFlags = &GlobalFlags;
+    worker_->StartWorker();
+    viewFlags = 0;
+}
+
+CZelView::~CZelView()
+{
+    // The worker paints into the surface and posts to this object: it ends first.
+    StopWorker();
+}
+
+void CZelView::StopWorker()
+{
+    worker_->Shutdown();
+    workerFrame_ = nullptr;
+}
+
+void CZelView::SetFrame(FrameLink* frame)
+{
+    frame_ = frame;
+    workerFrame_ = frame;
+    activePicture = frame != nullptr ? &frame->ActivePicture() : &ownActive_;
+}
+
+void CZelView::SetDocument(CZelDoc* document)
+{
+    document_ = document;
+}
+
+Picture* CZelView::ShownPicture() const
+{
+    if (document_ != nullptr) {
+        if (Picture* current = document_->CurrentPicture())
+            return current;
+    }
+    return &AppPictures()[AP_ANNOUNCE];
+}
+
+Picture& CZelView::Active()
+{
+    return *activePicture;
+}
+
+RenderJob& CZelView::Entry(int index)
+{
+    if (jobTable.size() < size_t(kSpareEntries))
+        jobTable.resize(size_t(kSpareEntries));
+    return jobTable[size_t(index)];
+}
+
+uint32_t CZelView::DocumentStatus() const
+{
+    return document_ != nullptr ? document_->Status(0) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layouts
+
+void CZelView::LayoutPlain()
+{
+    Entry(ENTRY_PICTURE) = {kPlainFlags, ShownPicture(), clientRect};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect};
+}
+
+void CZelView::LayoutIdle()
+{
+    LayoutPlain();
+    Entry(ENTRY_PICTURE).jobFlags |= JOB_END;
+    TakeWindow(Active(), *Entry(ENTRY_PICTURE).picture);
+    Entry(ENTRY_TRY_AREA).rect = RenderRect{};
+    Entry(ENTRY_SELECTION).rect = clientRect;
+    selectionDrawn = -1;
+}
+
+void CZelView::LayoutTry()
+{
+    Entry(ENTRY_PICTURE) = {kTryFlags, ShownPicture(), clientRect};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), Grown(Entry(ENTRY_SELECTION).rect, -1)};
+}
+
+void CZelView::LayoutRefreshArea()
+{
+    Entry(ENTRY_DRAG).rect = Entry(ENTRY_PICTURE).rect;
+    Entry(ENTRY_TRY_AREA).rect = RenderRect{};
+    Entry(ENTRY_PICTURE).jobFlags = kRefreshAreaFlags;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+uint32_t CZelView::ViewCommand(int32_t code)
+{
+    if (document_ == nullptr)
+        return viewFlags;
+    RenderRequest& request = worker_->request;
+    request.cacheUsable = 0;
+    request.cacheStore = 0;
+    auto setCache = [&] {
+        request.cacheUsable = 1;
+        request.cacheStore = 1;
+    };
+    viewFlags &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
+    viewFlags |= VF_SELECTABLE;
+    if (code != VC_TRY && code != VC_GALLERY)
+        GlobalFlags |= GF_RECORD_STATS;
+    const uint32_t bits = uint32_t(code);
+
+    if (bits & uint32_t(VC_TRY)) {
+        request.cacheUsable = 1;
+        Entry(ENTRY_TRY_AREA).rect = United(Entry(ENTRY_TRY_AREA).rect, Entry(ENTRY_SELECTION).rect);
+        LayoutTry();
+        worker_->renderPending = 1;
+        viewFlags |= DocumentStatus() | VF_TRY_SHOWN;
+        // The whole picture was chosen: the active palette simply becomes the picture.
+        if (Grown(clientRect, 1) == Entry(ENTRY_SELECTION).rect) {
+            request.cacheStore = 1;
+            viewFlags &= ~(VF_TRY_SHOWN | VF_SELECTION);
+        }
+        RequestRender(0);
+    } else if (bits & uint32_t(VC_GALLERY)) {
+        // The gallery is not available yet: its command stays disabled.
+    } else if (bits & uint32_t(VC_SELECT)) {
+        setCache();
+        const uint32_t status = document_->AddPicture();
+        if (Picture* added = document_->CurrentPicture())
+            added->CopyFrom(Active());
+        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags &= ~VF_SELECTION;
+    } else if (bits & uint32_t(VC_FORWARD | VC_BACK)) {
+        setCache();
+        const uint32_t status = document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0);
+        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags &= ~VF_SELECTION;
+    } else if (bits & uint32_t(VC_DELETE | VC_ERASE | VC_UNDELETE)) {
+        setCache();
+        uint32_t status;
+        if (bits & uint32_t(VC_DELETE))
+            status = document_->DeleteCurrent();
+        else if (bits & uint32_t(VC_ERASE))
+            status = document_->EraseCurrent();
+        else
+            status = document_->UndeleteOne(0);
+        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags &= ~VF_SELECTION;
+    } else if (bits & uint32_t(VC_REDRAW)) {
+        setCache();
+        viewFlags |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
+    } else if (code < 0) {
+        viewFlags |= DocumentStatus() | VF_BACKGROUND;
+        worker_->renderPending = 1;
+        RequestRender(RENDER_STOP);
+    } else if (bits & uint32_t(VC_REFRESH)) {
+        request.cacheUsable = 1;
+        viewFlags |= DocumentStatus();
+        if (viewFlags & VF_TRY_SHOWN) {
+            GlobalFlags &= ~GF_RECORD_STATS;
+            RemoveSelection();
+            LayoutRefreshArea();
+            viewFlags &= ~VF_TRY_SHOWN;
+            viewFlags |= VF_SELECTABLE;
+            worker_->renderPending = 1;
+            RequestRender(0);
+        } else {
+            request.cacheStore = 1;
+            Entry(ENTRY_TRY_AREA).rect = RenderRect{};
+            viewFlags |= VF_RENDER | VF_BACKGROUND;
+            RemoveSelection();
+        }
+    } else if (bits & uint32_t(VC_RELAYOUT)) {
+        setCache();
+        PrepareBuffers(0);
+        if (frame_ != nullptr)
+            frame_->RefreshInterface();
+        clientRect = {0, 0, width(), height()};
+        viewFlags |= DocumentStatus();
+        viewFlags &= ~VF_SELECTION;
+    }
+
+    if (frame_ != nullptr)
+        frame_->RefreshInterface();
+    if (code == VC_RELAYOUT) {
+        LayoutIdle();
+        LayoutPlain();
+        Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
+        viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
+    }
+    if (viewFlags & VF_RENDER) {
+        LayoutPlain();
+        if (viewFlags & VF_BACKGROUND)
+            Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
+        viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
+        TakeWindow(Active(), *ShownPicture());
+        // The new picture covers the client area, and the outline with it.
+        RemoveSelection();
+        worker_->renderPending = 1;
+        RequestRender(0);
+    }
+    return viewFlags;
+}
+
+bool CZelView::OnCommand(uint32_t id)
+{
+    if (id == kFastEditCommand) {
+        FastEdit();
+        return true;
+    }
+    const auto* command = std::find_if(std::begin(kPaletteCommands), std::end(kPaletteCommands),
+                                       [id](const PaletteCommand& c) { return c.id == id; });
+    if (command == std::end(kPaletteCommands))
+        return false;
+    if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags & VF_GALLERY))
+        return true;
+    paletteSource = command->relative ? paletteSource + command->value : command->value;
+    paletteSource = std::max(paletteSource, int32_t(AP_DOC_PALETTE));
+    const Picture* source = nullptr;
+    if (paletteSource < kFirstDocumentSource)
+        source = &AppPictures()[size_t(paletteSource)];
+    else
+        source = document_->PictureAt(paletteSource - kFirstDocumentSource);
+    if (source == nullptr) {
+        paletteSource = AP_DOC_PALETTE;
+        source = &AppPictures()[AP_DOC_PALETTE];
+    }
+    Active().CopyFrom(*document_->CurrentPicture());
+    ApplyPalette(Active(), *source);
+    if (frame_ != nullptr)
+        frame_->ShowActivePalette();
+    Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
+    ViewCommand(VC_TRY);
+    return true;
+}
+
+void CZelView::FastEdit()
+{
+    if (GlobalFlags & GF_FAST_EDIT)
+        return;
+    DropSelection();
+    GlobalFlags |= GF_FAST_EDIT;
+    PrepareBuffers(0);
+}
+
+void CZelView::PrepareBuffers(int32_t width)
+{
+    const QSize screen = ScreenSize(this);
+    const int32_t sw = screen.width();
+    const int32_t sh = screen.height();
+    const size_t fastSize = size_t(sw + kFastEditSlack) * size_t(sh + kFastEditSlack);
+    const bool fastEdit = (GlobalFlags & GF_FAST_EDIT) != 0;
+    worker_->request.screenWidth = sw;
+    if (width == 0) {
+        const size_t perRow = size_t(std::max(sw / kThumbnailPitch, 1));
+        jobTable.resize(std::max(jobTable.size(), perRow * perRow + kSpareEntries));
+    }
+    // The row buffers belong to the worker's pipeline, which widens them itself.
+    bufferWidth = std::max({bufferWidth, sw, width});
+    buffersReady = true;
+    if (fastEditSize >= fastSize || (fastEditSize != 0 && !fastEdit))
+        return;
+    if (fastEditSize != 0) {
+        worker_->OfferCache({});
+        fastEditSize = 0;
+    }
+    if (!fastEdit)
+        return;
+    try {
+        worker_->OfferCache(std::vector<int32_t>(fastSize));
+        fastEditSize = fastSize;
+    } catch (const std::bad_alloc&) {
+        GlobalFlags &= ~GF_FAST_EDIT;
+        if (frame_ != nullptr)
+            frame_->AddMessage("Can't create  work buffer - no memory. Error: " + FormatInt(ENOMEM, 0));
+    }
+}
+
+int32_t CZelView::RequestRender(int32_t code)
+{
+    const int32_t handed = worker_->RequestRender(code);
+    if (handed != 0 && code != RENDER_STOP)
+        UpdateCursor(true);
+    return handed;
+}
+
+void CZelView::SystemNotice(int32_t code)
+{
+    RequestRender(code);
+}
+
+void CZelView::UserMessage(int64_t code)
+{
+    if (!handshakeDone_) {
+        firstIdle_ = firstIdle_ || code == NOTICE_FIRST_IDLE;
+        workerStarted_ = workerStarted_ || code == NOTICE_WORKER_STARTED;
+        if (firstIdle_ && workerStarted_) {
+            handshakeDone_ = true;
+            ViewCommand(VC_RELAYOUT);
+            worker_->renderPending = 1;
+            RequestRender(0);
+        }
+        return;
+    }
+    if (code != NOTICE_RENDER_ENDED)
+        return;
+    UpdateCursor(false);
+    if (!(viewFlags & VF_GALLERY) && (viewFlags & VF_SELECTION))
+        ReshowSelection();
+}
+
+void CZelView::UpdateCursor(bool busy)
+{
+    const QPoint mouse = mapFromGlobal(QCursor::pos());
+    if (!hasFocus() || !rect().contains(mouse))
+        return;
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+        return;
+    }
+    setCursor(Qt::CrossCursor);
+    // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
+    if (buffersReady && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip <= 0 && !rightHeld) {
+        Probe(mouse.x(), mouse.y(), 0, nullptr);
+        ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection and probe
+
+void CZelView::Probe(int32_t x, int32_t y, int32_t wantValue, int32_t* value)
+{
+    const RenderJob& entry = Entry(ENTRY_PICTURE);
+    const zel::ShownPicture shown{entry.picture, entry.rect.left, entry.rect.top, entry.rect.right,
+                                  entry.rect.bottom};
+    const int32_t result = ProbeArea(shown, x, y, x + kProbeSize, y + kProbeSize, wantValue);
+    if (value != nullptr)
+        *value = result;
+}
+
+void CZelView::RemoveSelection()
+{
+    if (selectionDrawn == 1) {
+        selectionDrawn = -1;
+        update();
+    }
+}
+
+void CZelView::DropSelection()
+{
+    RemoveSelection();
+    viewFlags &= ~VF_SELECTION;
+    if (Entry(ENTRY_PICTURE).picture != nullptr)
+        TakeWindow(Active(), *Entry(ENTRY_PICTURE).picture);
+    Entry(ENTRY_SELECTION).rect = Entry(ENTRY_PICTURE).rect;
+    viewFlags |= VF_SELECTABLE;
+}
+
+void CZelView::ReshowSelection()
+{
+    if (selectionValid >= 0) {
+        if (selectionDrawn != 1)
+            update();
+        selectionDrawn = 1;
+        viewFlags |= VF_SELECTION | VF_SELECTABLE;
+    } else {
+        viewFlags |= VF_SELECTABLE;
+    }
+}
+
+int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
+{
+    const bool rendering = worker_->Busy() != 0;
+    const bool bothButtons = (keys & (MK_LBUTTON | MK_RBUTTON)) == (MK_LBUTTON | MK_RBUTTON);
+    if (rendering || bothButtons || !buffersReady) {
+        leftDrag = 0;
+        rightHeld = 0;
+        selectionValid = -1;
+        statusSkip = -1;
+        if (!rendering && buffersReady)
+            DropSelection();
+        return MOUSE_SHOW_NOTHING;
+    }
+    if (viewFlags & VF_PREVIEW) {
+        if (kind == MOUSE_RIGHT_UP) {
+            ViewCommand(VC_RELAYOUT);
+            ViewCommand(VC_REFRESH);
+        }
+        return MOUSE_SHOW_NOTHING;
+    }
+    if (viewFlags & VF_GALLERY)
+        return MOUSE_SHOW_NOTHING;
+
+    RenderRect& drag = Entry(ENTRY_DRAG).rect;
+    RenderRect& selection = Entry(ENTRY_SELECTION).rect;
+    switch (kind) {
+    case MOUSE_LEFT_DOWN:
+        statusSkip = 0;
+        rightHeld = 0;
+        leftDrag = 1;
+        DropSelection();
+        selection = RenderRect{};
+        drag.left = x;
+        drag.top = y;
+        return MOUSE_SHOW_NOTHING;
+    case MOUSE_MOVE:
+        if (leftDrag) {
+            drag.right = x;
+            drag.bottom = y;
+            selection = Normalised(drag);
+            selectionDrawn = 1;
+            update();
+            Probe(x, y, 0, nullptr);
+            statusSkip = -1;
+            return MOUSE_SHOW_POINT;
+        }
+        if (rightHeld) {
+            probeColour = surface_.PixelAt(x, y);
+            Probe(x, y, 1, &probeValue);
+            return MOUSE_SHOW_PROBE;
+        }
+        Probe(x, y, 0, nullptr);
+        return MOUSE_SHOW_POINT;
+    case MOUSE_LEFT_UP: {
+        rightHeld = 0;
+        statusSkip = 2;
+        if (!leftDrag)
+            return MOUSE_SHOW_NOTHING;
+        leftDrag = 0;
+        DropSelection();
+        drag.right = x;
+        drag.bottom = y;
+        drag = Normalised(drag);
+        const bool valid = drag.Width() >= kMinSelection && drag.Height() >= kMinSelection;
+        selectionValid = valid ? 1 : -1;
+        if (!valid)
+            return MOUSE_SHOW_SELECTION;
+        selection = drag;
+        Picture& scratch = AppPictures()[AP_DOC_PALETTE];
+        scratch.flags = Entry(ENTRY_PICTURE).picture->flags;
+        const RenderJob& entry = Entry(ENTRY_PICTURE);
+        ProbeArea({entry.picture, entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom},
+                  selection.left, selection.top, selection.right, selection.bottom, 0);
+        TakeWindow(Active(), scratch);
+        ReshowSelection();
+        return MOUSE_SHOW_SELECTION;
+    }
+    case MOUSE_RIGHT_DOWN: {
+        rightHeld = 1;
+        leftDrag = 0;
+        probeColour = surface_.PixelAt(x, y);
+        Picture& scratch = AppPictures()[AP_DOC_PALETTE];
+        scratch.options[OO_ITERAT] = Active().options[OO_ITERAT];
+        scratch.flags = Active().flags;
+        Probe(x, y, 1, &probeValue);
+        viewFlags |= VF_SELECTABLE;
+        return MOUSE_SHOW_PROBE;
+    }
+    case MOUSE_RIGHT_UP:
+        leftDrag = 0;
+        if (!rightHeld)
+            return MOUSE_SHOW_NOTHING;
+        rightHeld = 0;
+        ShiftProbeHistory(probeValue);
+        Probe(x, y, 0, nullptr);
+        return MOUSE_SHOW_POINT;
+    default:
+        return MOUSE_SHOW_NOTHING;
+    }
+}
+
+void CZelView::ShowWindowText(const Picture* picture, int mode)
+{
+    if (frame_ != nullptr)
+        frame_->SetBarText(WindowText(picture, mode));
+}
+
+void CZelView::ShowProbeText()
+{
+    if (frame_ == nullptr)
+        return;
+    const Picture* shown = Entry(ENTRY_PICTURE).picture;
+    const int32_t expand = shown != nullptr ? shown->options[OO_EXPAND] : 0;
+    frame_->SetBarText(ProbeText({shownMin, probeValue, shownMax, expand, probeColour}));
+}
+
+int32_t CZelView::LocatorPercent(bool clear)
+{
+    if (selectionValid < 0 || !(viewFlags & VF_SELECTION) || clientRect.Width() <= 0 ||
+        clientRect.Height() <= 0)
+        return -1;
+    const RenderRect& s = Entry(ENTRY_SELECTION).rect;
+    const int32_t x = (s.left + s.right) / 2 * 100 / clientRect.Width();
+    const int32_t y = (s.top + s.bottom) / 2 * 100 / clientRect.Height();
+    if (clear)
+        DropSelection();
+    return x << 16 | y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void CZelView::paintEvent(QPaintEvent* event)
+{
+    if (GlobalFlags & GF_EXPORTING)
+        return;
+    if (!painted_) {
+        painted_ = true;
+        worker_->OpenRendezvous();
+    }
+    QPainter painter(this);
+    surface_.Draw(painter, event->rect());
+    if (selectionDrawn == 1)
+        DrawSelection(painter);
+}
+
+void CZelView::DrawSelection(QPainter& painter) const
+{
+    const RenderRect& s = jobTable.size() > size_t(ENTRY_SELECTION) ? jobTable[ENTRY_SELECTION].rect
+                                                                     : RenderRect{};
+    if (IsEmpty(s))
+        return;
+    // Drawn exclusive-or, so the picture under the outline stays recognisable.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QColor(int(kSelectionPen & 0xFF), int((kSelectionPen >> 8) & 0xFF),
+                          int((kSelectionPen >> 16) & 0xFF)));
+    const int right = s.right - 1;
+    const int bottom = s.bottom - 1;
+    if (s.Height() == 1 || s.Width() == 1) {
+        painter.drawLine(s.left, s.top, right, bottom);
+        return;
+    }
+    // Each pixel of the outline once: corners belong to the horizontal edges.
+    painter.drawLine(s.left, s.top, right, s.top);
+    painter.drawLine(s.left, bottom, right, bottom);
+    if (s.Height() > 2) {
+        painter.drawLine(s.left, s.top + 1, s.left, bottom - 1);
+        painter.drawLine(right, s.top + 1, right, bottom - 1);
+    }
+}
+
+void CZelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    surface_.Resize(width(), height(), kViewBackground);
+    GlobalFlags |= GF_RECORD_STATS;
+    RenderNewSize();
+}
+
+void CZelView::RenderNewSize()
+{
+    // A burst of size changes makes one render, once the first render has been asked for.
+    if (!handshakeDone_ || relayoutQueued_)
+        return;
+    relayoutQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        relayoutQueued_ = false;
+        ViewCommand(VC_RELAYOUT);
+        worker_->renderPending = 1;
+        RequestRender(0);
+    });
+}
+
+void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
+{
+    uint32_t keys = 0;
+    if (event->buttons() & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (event->buttons() & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    const QPoint at = event->position().toPoint();
+    const int32_t result = MouseEvent(at.x(), at.y(), kind, keys);
+    switch (kind) {
+    case MOUSE_MOVE:
+        setCursor(worker_->Busy() != 0 ? Qt::WaitCursor : Qt::CrossCursor);
+        if (result == MOUSE_SHOW_POINT) {
+            if (statusSkip <= 0)
+                ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
+            else
+                --statusSkip;
+        } else if (result == MOUSE_SHOW_PROBE) {
+            ShowProbeText();
+        }
+        break;
+    case MOUSE_LEFT_UP:
+        if (result == MOUSE_SHOW_SELECTION)
+            ShowWindowText(&Active(), 2);
+        break;
+    case MOUSE_RIGHT_DOWN:
+        shownMin = lastMinCount;
+        shownMax = lastMaxCount;
+        if (result == MOUSE_SHOW_PROBE)
+            ShowProbeText();
+        break;
+    case MOUSE_RIGHT_UP:
+        if (result == MOUSE_SHOW_POINT)
+            ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CZelView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        HandleMouse(event, MOUSE_LEFT_DOWN);
+    else if (event->button() == Qt::RightButton)
+        HandleMouse(event, MOUSE_RIGHT_DOWN);
+}
+
+void CZelView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
+
+void CZelView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        HandleMouse(event, MOUSE_LEFT_UP);
+    else if (event->button() == Qt::RightButton)
+        HandleMouse(event, MOUSE_RIGHT_UP);
+}
+
+void CZelView::mouseMoveEvent(QMouseEvent* event)
+{
+    HandleMouse(event, MOUSE_MOVE);
+}
+
+void CZelView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (frame_ != nullptr)
+        frame_->SetBarText({});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker's side (worker thread)
+
+void CZelView::WorkerStarted()
+{
+    LowerCurrentThreadPriority();
+}
+
+void CZelView::PostNotice(int32_t code)
+{
+    QMetaObject::invokeMethod(this, [this, code] { UserMessage(code); }, Qt::QueuedConnection);
+}
+
+void CZelView::SetBusy(bool busy)
+{
+    if (FrameLink* frame = workerFrame_.load()) {
+        if (busy)
+            frame->frameFlags.fetch_or(FRAME_BUSY);
+        else
+            frame->frameFlags.fetch_and(~FRAME_BUSY);
+    }
+}
+
+void CZelView::AskRepaint()
+{
+    QMetaObject::invokeMethod(this, [this] { FlushSurface(); }, Qt::QueuedConnection);
+}
+
+void CZelView::FlushSurface()
+{
+    const QRect dirty = surface_.TakeDirty();
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void CZelView::PaintBackground(uint32_t colour)
+{
+    if (surface_.Fill(colour))
+        AskRepaint();
+}
+
+void CZelView::PaintRow(int32_t x, int32_t y, int32_t width, const uint8_t* bgr)
+{
+    if (surface_.WriteRow(x, y, width, bgr))
+        AskRepaint();
+}
+
+void CZelView::ShowProgress(int32_t fifths, bool busy)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, fifths, busy] {
+            if (frame_ != nullptr)
+                frame_->ShowProgress(fifths, busy);
+        },
+        Qt::QueuedConnection);
+}
+
+bool CZelView::TrayWanted()
+{
+    const FrameLink* frame = workerFrame_.load();
+    return frame != nullptr && frame->TrayWanted();
+}
+
+bool CZelView::SkipThumbnails()
+{
+    return (viewFlags.load() & VF_SKIP_THUMBNAILS) != 0;
+}
+
+void CZelView::ClearSkipThumbnails()
+{
+    viewFlags.fetch_and(~VF_SKIP_THUMBNAILS);
+}
+
+}  // namespace zel
