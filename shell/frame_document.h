@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "document/zel_doc.h"
+
 namespace zel {
 
 struct Picture;
-
-constexpr uint32_t DOC_CHANGED_BIT = 0x10000;
-constexpr uint32_t DOC_AT_END_BIT = 0x40000;
-constexpr uint32_t DOC_AT_START_BIT = 0x80000;
-constexpr uint32_t DOC_HAS_CURRENT_BITS = 0x300000;
-constexpr uint32_t DOC_HAS_DELETED_BIT = 0x400000;
 
 enum class ReadOutcome {
     Read,    // read in full

@@ -4,29 +4,11 @@
 
 #include <cstdint>
 
+#include "view/view_codes.h"
+
 class QWidget;
 
 namespace zel {
-
-// Codes of ViewCommand.
-constexpr int32_t VC_REDRAW = 2;
-constexpr int32_t VC_FORWARD = 0x40000;
-constexpr int32_t VC_BACK = 0x80000;
-constexpr int32_t VC_DELETE = 0x100000;
-constexpr int32_t VC_ERASE = 0x200000;
-constexpr int32_t VC_UNDELETE = 0x400000;
-constexpr int32_t VC_TRY = 0x1000000;
-constexpr int32_t VC_SELECT = 0x2000000;
-constexpr int32_t VC_REFRESH = 0x8000000;
-constexpr int32_t VC_GALLERY = 0x40000000;
-constexpr int32_t VC_STOP = int32_t(0x80000000u);
-
-// Bits of the view's state word that the frame reads.
-constexpr uint32_t VF_PREVIEW = 0x4;
-constexpr uint32_t VF_TRY_SHOWN = 0x20000;
-constexpr uint32_t VF_SELECTION = 0x1000000;
-constexpr uint32_t VF_SELECTABLE = 0x4000000;
-constexpr uint32_t VF_GALLERY = 0x40000000;
 
 // Notices around system commands: stop, suspend the worker, resume it.
 constexpr int32_t NOTICE_STOP = 16;

@@ -127,6 +127,12 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     tick_.Hooks().Clear(TICK_STATUS_HELP);
+    // The view's worker uses this frame until the view is gone, so the view goes first.
+    if (view_) {
+        QWidget* widget = view_->Widget();
+        view_ = nullptr;
+        delete widget;
+    }
 }
 
 void CMainFrame::CreateBars()
@@ -198,15 +204,15 @@ void CMainFrame::BindCommands()
         {ID_FILE_NEW, [](CMainFrame& f) { f.NewDocument(); }, nullptr},
         {ID_FILE_OPEN, [](CMainFrame& f) { f.OnOpen(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = !((f.StatusWord() & DOC_CHANGED_BIT) && f.PictureCount() > 0);
+             s.enabled = !((f.StatusWord() & DOC_CHANGED) && f.PictureCount() > 0);
          }},
         {ID_FILE_SAVE, [](CMainFrame& f) { f.OnSave(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = (f.StatusWord() & DOC_CHANGED_BIT) && f.PictureCount() > 0;
+             s.enabled = (f.StatusWord() & DOC_CHANGED) && f.PictureCount() > 0;
          }},
         {ID_FILE_SAVE_AS, [](CMainFrame& f) { f.OnSaveAs(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = f.PictureCount() > 0 || (f.StatusWord() & DOC_CHANGED_BIT);
+             s.enabled = f.PictureCount() > 0 || (f.StatusWord() & DOC_CHANGED);
          }},
         {ID_LOAD_PALETTE, [](CMainFrame& f) { f.OnLoadPalette(); }, nullptr},
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }, nullptr},
@@ -221,19 +227,19 @@ void CMainFrame::BindCommands()
              f.tryButton_->setEnabled(s.enabled);
          }},
         {ID_BACK, [](CMainFrame& f) { f.RouteToView(VC_BACK); },
-         [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_START_BIT); }},
+         [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_START); }},
         {ID_FORWARD, [](CMainFrame& f) { f.RouteToView(VC_FORWARD); },
-         [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_END_BIT); }},
+         [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_END); }},
         {ID_DELETE, [](CMainFrame& f) { f.RouteToView(VC_DELETE); },
          [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_DELETE); }},
         {ID_UNDELETE, [](CMainFrame& f) { f.RouteToView(VC_UNDELETE); },
-         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_HAS_DELETED_BIT; }},
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_HAS_DELETED; }},
         {ID_ERASE, [](CMainFrame& f) { f.RouteToView(VC_ERASE); },
          [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_ERASE); }},
         {ID_SELECT, [](CMainFrame& f) { f.RouteToView(VC_SELECT); },
          [](CMainFrame& f, CommandState& s) {
              const uint32_t vf = f.StatusWord();
-             const bool atStart = vf & DOC_AT_START_BIT;
+             const bool atStart = vf & DOC_AT_START;
              s.enabled = (vf & VF_SELECTABLE) && !(vf & VF_PREVIEW) &&
                          ((Flags() & GF_MISC2) || (vf & VF_SELECTION) || !atStart);
              if (atStart != bool(f.FrameBits() & FRAME_CHPAL_GRAYED)) {
@@ -298,7 +304,7 @@ void CMainFrame::BindCommands()
             [this, id, menuRule](CommandState& s) {
                 s.enabled = view_ != nullptr;
                 if (menuRule || id == ID_CHANGE_PALETTE)
-                    s.enabled = s.enabled && !(StatusWord() & DOC_AT_START_BIT);
+                    s.enabled = s.enabled && !(StatusWord() & DOC_AT_START);
             });
     }
 
@@ -332,7 +338,7 @@ void CMainFrame::SetDocument(FrameDocument* document)
 uint32_t CMainFrame::StatusWord() const
 {
     if (view_) return view_->ViewFlags();
-    return document_ ? document_->Status(1) : DOC_AT_START_BIT | DOC_AT_END_BIT;
+    return document_ ? document_->Status(1) : DOC_AT_START | DOC_AT_END;
 }
 
 int32_t CMainFrame::PictureCount() const

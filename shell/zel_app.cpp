@@ -9,6 +9,8 @@
 #include "document/app_pictures.h"
 #include "document/global_flags.h"
 #include "engine/fractal_method.h"
+#include "engine/internal_errors.h"
+#include "engine/render_worker.h"
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
@@ -16,6 +18,8 @@
 #include "document/zel_doc.h"
 #include "shell/doc_host.h"
 #include "shell/main_frame.h"
+#include "shell/view_port.h"
+#include "view/zel_view.h"
 
 namespace zel {
 
@@ -28,6 +32,7 @@ CZelApp::~CZelApp()
 {
     tick_->Stop();
     frame_.reset();
+    viewPort_.reset();
     docHost_.reset();
     document_.reset();
 }
@@ -103,6 +108,17 @@ bool CZelApp::InitInstance(const QStringList& files)
     docHost_ = std::make_unique<DocHost>(
         *document_, [this](const std::string& text) { frame_->AddMessage(text.c_str(), true); });
     frame_->SetDocument(docHost_.get());
+
+    // The frame owns the view's window; the view's worker starts now and waits for the first idle.
+    auto* view = new CZelView;
+    view->SetDocument(document_.get());
+    view->SetFrame(frame_.get());
+    viewPort_ = std::make_unique<ViewPort>(*view);
+    frame_->SetView(viewPort_.get());
+    frame_->renderStats = [] {
+        return CMainFrame::RenderStats{lastMinCount.load(), lastMaxCount.load(), renderTime.load(),
+                                       internalErrors.load()};
+    };
     if (Flags() & GF_REGISTERED) {
         QStringList recent;
         for (const std::string& file : App().stored.recentFiles) recent << QString::fromStdString(file);

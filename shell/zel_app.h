@@ -14,6 +14,7 @@ class AppTick;
 class CMainFrame;
 class CZelDoc;
 class DocHost;
+class ViewPort;
 class FrameView;
 class SettingsStore;
 
@@ -45,6 +46,7 @@ private:
     // The document outlives the frame and the view that show it.
     std::unique_ptr<CZelDoc> document_;
     std::unique_ptr<DocHost> docHost_;
+    std::unique_ptr<ViewPort> viewPort_;
     std::unique_ptr<CMainFrame> frame_;
     uint32_t settingsResult_ = 0;
     bool firstIdleSent_ = false;

@@ -125,9 +125,9 @@ TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
         bool open, save, saveAs;
     } cases[] = {
         {0, 0, true, false, false},
-        {DOC_CHANGED_BIT, 0, true, false, true},
+        {DOC_CHANGED, 0, true, false, true},
         {0, 3, true, false, true},
-        {DOC_CHANGED_BIT, 3, false, true, true},
+        {DOC_CHANGED, 3, false, true, true},
     };
     for (const Case& c : cases) {
         view->flags = c.status;
@@ -331,7 +331,7 @@ TEST_F(MainFrameTest, NewAsksToSaveAModifiedDocument)
 TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndRemembersTheFile)
 {
     doc.count = 2;
-    view->flags = DOC_CHANGED_BIT;
+    view->flags = DOC_CHANGED;
     chosenFile = "/tmp/zel_frame_test_doc";
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE_AS));
     ASSERT_EQ(doc.writes.size(), 1u);
