@@ -35,13 +35,17 @@ protected:
     void TearDown() override { App().Reset(); }
 
     QString StoreFile() const { return dir.filePath("config/Quillfen/Zel.conf"); }
-    void WriteStore(const QByteArray& ini)
+    // Writes a file below the temporary folder and returns its path.
+    QString WriteFile(const QString& name, const QByteArray& bytes)
     {
-        QDir().mkpath(dir.filePath("config/Quillfen"));
-        QFile file(StoreFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ini);
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
     }
+    void WriteStore(const QByteArray& ini) { WriteFile("config/Quillfen/Zel.conf", ini); }
     // The application started with the store file and a screen of this size.
     CZelApp& Start(QSize screen = QSize(1024, 768), const QStringList& files = {})
     {
@@ -134,9 +138,7 @@ TEST_F(ZelAppTest, NonsenseInTheStoreFallsBackToTheDefaults)
 
 TEST_F(ZelAppTest, ASettingsFileThatCannotBeCreatedIsReported)
 {
-    QFile blocker(dir.filePath("data/Quillfen"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    WriteFile("data/Quillfen", "a file where a folder should be");
     WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
     CZelApp& app = Start();
     EXPECT_EQ(App().messageText.Text(), ("Can't create " + dir.filePath("data/Quillfen")).toStdString());
@@ -210,11 +212,8 @@ TEST_F(ZelAppTest, AForeignFileIsReportedAndChangesNothing)
     const QString mine = dir.filePath("mine.zel");
     ASSERT_TRUE(app->Frame()->SaveDocumentFile(mine));
     const std::vector<Picture> before = Pictures();
-    const QString foreign = dir.filePath("foreign.zel");
-    QFile file(foreign);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("This is a letter, not a collection of pictures. It is long enough for a header.");
-    file.close();
+    const QString foreign = WriteFile(
+        "foreign.zel", "This is a letter, not a collection of pictures. It is long enough for a header.");
 
     EXPECT_FALSE(app->Frame()->OpenDocumentFile(foreign));
     EXPECT_EQ(App().messageText.Text(), ("Invalid document format " + foreign).toStdString());
@@ -234,12 +233,8 @@ TEST_F(ZelAppTest, ATruncatedFileKeepsWhatItHadAndEverythingBefore)
     QFile file(whole);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const QString cut = dir.filePath("cut.zel");
-    QFile shortFile(cut);
-    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
     // The header, five palette records, one whole picture and half of the next.
-    shortFile.write(bytes.left(48 + 624 * 6 + 300));
-    shortFile.close();
+    const QString cut = WriteFile("cut.zel", bytes.left(48 + 624 * 6 + 300));
 
     EXPECT_FALSE(app->Frame()->OpenDocumentFile(cut));
     EXPECT_FALSE(App().messageText.Empty());
@@ -256,11 +251,7 @@ TEST_F(ZelAppTest, ATruncatedFileKeepsWhatItHadAndEverythingBefore)
 
 TEST_F(ZelAppTest, AForeignFileOnTheCommandLineIsReportedAndTheProgramRuns)
 {
-    const QString foreign = dir.filePath("foreign.zel");
-    QFile file(foreign);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(100, 'x'));
-    file.close();
+    const QString foreign = WriteFile("foreign.zel", QByteArray(100, 'x'));
     CZelApp& started = Start(QSize(1024, 768), {foreign});
     EXPECT_TRUE(started.Frame()->isVisible());
     EXPECT_EQ(App().messageText.Text(), ("Invalid document format " + foreign).toStdString());
