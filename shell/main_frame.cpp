@@ -268,8 +268,8 @@ void CMainFrame::BindCommands()
         {ID_FAST_EDIT,
          [](CMainFrame& f) {
              if (Flags() & GF_FAST_EDIT) return;
+             // The view sets the flag once its buffer exists, or reports why it could not.
              if (f.view_) f.view_->OnCommand(ID_FAST_EDIT);
-             SetFlags(GF_FAST_EDIT);
              f.UpdateUrgent();
          },
          [](CMainFrame&, CommandState& s) {

@@ -11,6 +11,7 @@
 #include "document/picture.h"
 #include "shell/frame_document.h"
 #include "shell/frame_view.h"
+#include "view/frame_link.h"
 
 namespace zel {
 
@@ -26,8 +27,12 @@ public:
     bool OnCommand(uint32_t id) override
     {
         ids.push_back(id);
+        if (id == 32794 && fastEditWorks) GlobalFlags |= GF_FAST_EDIT;
+        if (id == 32794 && !fastEditWorks) frame->AddMessage("Can't create  work buffer - no memory. Error: 12");
         return true;
     }
+    bool fastEditWorks = true;
+    FrameLink* frame = nullptr;
     void UserMessage(int64_t code) override { messages.push_back(code); }
     void SystemNotice(int32_t code) override { notices.push_back(code); }
     void UpdateCursor(bool busy) override { lastBusy = busy; }

@@ -244,6 +244,16 @@ TEST_F(MainFrameTest, FastEditOnlySwitchesOn)
     EXPECT_TRUE(frame->StateOf(ID_FAST_EDIT).checked);
 }
 
+TEST_F(MainFrameTest, FastEditThatFailsStaysOffAndSaysWhy)
+{
+    view->fastEditWorks = false;
+    view->frame = frame.get();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FAST_EDIT));
+    EXPECT_FALSE(Flags() & GF_FAST_EDIT);
+    EXPECT_TRUE(Enabled(ID_FAST_EDIT));
+    EXPECT_TRUE(UrgentOnMenuBar());
+}
+
 TEST_F(MainFrameTest, HelpTextReturnsToReadyAfterTenSeconds)
 {
     EXPECT_EQ(frame->PaneText(0), "Ready");
