@@ -167,7 +167,8 @@ void Picture::Reset(const PictureTemplate* t)
     if (t->options != nullptr)
         std::copy_n(t->options, kOptionCount, options.begin());
     if (t->filter != nullptr)
-        std::copy_n(t->filter, 7, intParams.begin() + 9);
+        std::copy_n(t->filter, kIntParamCount - kMethodIntParamCount,
+                    intParams.begin() + kMethodIntParamCount);
     if (t->middle != nullptr)
         options[OO_COLORS] = ApplyList(t->middle, middle, options[OO_PALETT]);
     if (t->top != nullptr) {

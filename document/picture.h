@@ -64,6 +64,8 @@ enum IntParamIndex : int {
 constexpr int kPaletteSize = 16;
 constexpr int kOptionCount = 16;
 constexpr int kIntParamCount = 16;
+// intParams below this slot belong to the fractal method; the rest hold the colouring filters.
+constexpr int kMethodIntParamCount = 9;
 constexpr int kRealParamCount = 4;
 constexpr std::size_t kRecordSize = 624;
 constexpr int32_t kRecordVersion = 4;

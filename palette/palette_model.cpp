@@ -95,7 +95,8 @@ void CopyColouring(Picture& picture, const Picture& from)
     picture.bottom = from.bottom;
     picture.upperColor = from.upperColor;
     picture.borderColor = from.borderColor;
-    std::copy(from.intParams.begin() + 9, from.intParams.end(), picture.intParams.begin() + 9);
+    std::copy(from.intParams.begin() + kMethodIntParamCount, from.intParams.end(),
+              picture.intParams.begin() + kMethodIntParamCount);
 }
 
 void ApplyPalette(Picture& picture, const Picture& source)
@@ -117,7 +118,7 @@ void ApplyPalette(Picture& picture, const Picture& source)
     merged.ymax = picture.ymax;
     merged.ymin = picture.ymin;
     merged.realParams = picture.realParams;
-    std::copy(picture.intParams.begin(), picture.intParams.begin() + 9, merged.intParams.begin());
+    std::copy_n(picture.intParams.begin(), kMethodIntParamCount, merged.intParams.begin());
     RebalanceLevel(merged, LEVEL_MIDDLE);
     RebalanceLevel(merged, LEVEL_TOP);
     RebalanceLevel(merged, LEVEL_BOTTOM);
@@ -155,14 +156,7 @@ int32_t PaletteEditor::SetOption(int32_t index, int32_t value, bool increasing, 
     int64_t v = value;
     switch (index) {
     case OO_PALETT:
-        if (increasing) {
-            v = std::min<int64_t>(v, kPaletteSize);
-            if (o[OO_COLORS] < v)
-                v = SetOption(OO_COLORS, Clamp32(v), increasing, changes);
-        } else {
-            v = std::max<int64_t>(v, kMinCount);
-        }
-        return Store(OO_PALETT, Clamp32(v), false, changes);
+        return SetEntryCount(OO_PALETT, OO_COLORS, v, increasing, changes);
     case OO_COLORS:
         if (increasing) {
             v = std::min(v, limit);
@@ -209,17 +203,23 @@ int32_t PaletteEditor::SetOption(int32_t index, int32_t value, bool increasing, 
         v = std::max<int64_t>(v, kMinCount);
         return Store(OO_TOPPAL, Clamp32(v), false, changes);
     case OO_BOTPAL:
-        if (increasing) {
-            v = std::min<int64_t>(v, kPaletteSize);
-            if (o[OO_LOWER] < v)
-                v = SetOption(OO_LOWER, Clamp32(v), increasing, changes);
-        } else {
-            v = std::max<int64_t>(v, kMinCount);
-        }
-        return Store(OO_BOTPAL, Clamp32(v), false, changes);
+        return SetEntryCount(OO_BOTPAL, OO_LOWER, v, increasing, changes);
     default:
         return value;
     }
+}
+
+int32_t PaletteEditor::SetEntryCount(int32_t index, int32_t spanIndex, int64_t v, bool increasing,
+                                     int32_t* changes)
+{
+    if (increasing) {
+        v = std::min<int64_t>(v, kPaletteSize);
+        if (palette.options[size_t(spanIndex)] < v)
+            v = SetOption(spanIndex, Clamp32(v), increasing, changes);
+    } else {
+        v = std::max<int64_t>(v, kMinCount);
+    }
+    return Store(index, Clamp32(v), false, changes);
 }
 
 int32_t PaletteEditor::SetIterations(int32_t value, bool increasing, int32_t* changes)

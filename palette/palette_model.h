@@ -92,6 +92,9 @@ public:
 private:
     int32_t Store(int32_t index, int32_t value, bool notify, int32_t* changes);
     int32_t SetIterations(int32_t v, bool increasing, int32_t* changes);
+    // A level's entry count, 2 to 16; raising it past its level's span raises the span first.
+    int32_t SetEntryCount(int32_t index, int32_t spanIndex, int64_t v, bool increasing,
+                          int32_t* changes);
     int32_t DigitStep(int32_t amount, int32_t old, bool& increasing) const;
     void Accelerate(int32_t value);
     void Raise(const std::function<void()>& notification) const;

@@ -1,11 +1,9 @@
 #include "export/export_cli.h"
 
-#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "document/picture.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "tests/export_test_support.h"
 
 namespace zel {
 namespace {
@@ -23,15 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Documents on disk, exported from the command line.
-class ExportDocumentTest : public ::testing::Test {
+class ExportDocumentTest : public ExportCliFixture {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("zel_cli_doc_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        ExportCliFixture::SetUp();
         RegisterMethods(methods_);
         FillAppPictures(app_);
         dark_.Reset(&BuiltInTemplate(TemplateId::Dark));
@@ -39,7 +34,6 @@ protected:
         dark_.xmin = -0.5;
         sunken_.Reset(&BuiltInTemplate(TemplateId::Sunken));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Saves a document of the given pictures; returns its path.
     std::string SaveDocument(const std::string& name, const std::vector<const Picture*>& pictures)
@@ -55,28 +49,6 @@ protected:
         return path;
     }
 
-    int Run(const std::vector<std::string>& args)
-    {
-        out_.str("");
-        err_.str("");
-        CommandLineIo io{out_, err_, false, [] { return false; }};
-        return RunCommandLine(args, io);
-    }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     static std::string Rendered(const Picture& picture, int32_t width, int32_t height)
     {
         std::ostringstream out(std::ios::binary);
@@ -84,8 +56,6 @@ protected:
         return out.str();
     }
 
-    fs::path dir_;
-    std::ostringstream out_, err_;
     MethodTable methods_;
     AppPictureTable app_;
     Picture dark_, sunken_;

@@ -2,62 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "document/picture.h"
+#include "tests/export_test_support.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ExportCliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("zel_cli_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    int Run(const std::vector<std::string>& args, bool interrupt = false)
-    {
-        out_.str("");
-        err_.str("");
-        CommandLineIo io{out_, err_, false, [interrupt] { return interrupt; }};
-        return RunCommandLine(args, io);
-    }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path dir_;
-    std::ostringstream out_, err_;
-};
+class ExportCliTest : public ExportCliFixture {};
 
 uint32_t Read32(const std::string& s, std::size_t at)
 {

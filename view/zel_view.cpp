@@ -35,7 +35,6 @@ constexpr int32_t kMinSelection = 6;
 constexpr int32_t kProbeSize = 16;
 // The selection outline's pen, 0x00BBGGRR.
 constexpr uint32_t kSelectionPen = 0x7F7F80;
-constexpr int kMethodIntParams = 9;
 
 constexpr uint32_t kPlainFlags = JOB_LAYOUT | JobFlags(0, 1, 0, 0);
 constexpr uint32_t kTryFlags = JOB_LAYOUT | JobFlags(0, 1, 1, 0);
@@ -68,7 +67,7 @@ void TakeWindow(Picture& to, const Picture& from)
     to.ymax = from.ymax;
     to.ymin = from.ymin;
     to.realParams = from.realParams;
-    std::copy_n(from.intParams.begin(), kMethodIntParams, to.intParams.begin());
+    std::copy_n(from.intParams.begin(), kMethodIntParamCount, to.intParams.begin());
 }
 
 RenderRect Normalised(const RenderRect& r)
