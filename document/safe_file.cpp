@@ -35,7 +35,7 @@ std::string WriteErrorText(int error)
 // Opens a file that did not exist before, named after the target, in the target's folder.
 std::FILE* CreateTemporary(const fs::path& target, fs::path& name, int& error)
 {
-    static std::random_device device;
+    thread_local std::random_device device; // one per thread: its calls are not thread-safe
     std::mt19937_64 random(uint64_t(device()) << 32 ^ device());
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[24];

@@ -753,7 +753,8 @@ void CMainFrame::RebuildRecentMenu()
     }
     // The first entry uses the placeholder's own action, so the table keeps routing it.
     for (int k = 0; k < recentFiles_.size(); ++k) {
-        const QString text = Latin("&") + QString::number(k + 1) + ' ' + QFileInfo(recentFiles_[k]).fileName();
+        const QString text = Latin("&") + QString::fromStdString(FormatInt(k + 1, 0)) + ' ' +
+                             QFileInfo(recentFiles_[k]).fileName();
         if (k == 0) {
             placeholder->setText(text);
             placeholder->setToolTip(recentFiles_[k]);
