@@ -196,6 +196,29 @@ TEST_F(ZelViewTest, DragBackwardsSelectsTheSameRectangle)
     EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (RenderRect{10, 20, 110, 95}));
 }
 
+// The cursor is confined to the client area while the left button drags: a drag that leaves
+// the 200 x 150 view stops at its last pixel on that side.
+TEST_F(ZelViewTest, DragLeavingTheViewStopsAtItsEdge)
+{
+    StartUp();
+    const struct {
+        int x1, y1, x2, y2;
+        RenderRect selection;
+    } drags[] = {
+        {50, 40, 260, 90, {50, 40, 199, 90}},
+        {50, 40, 100, 400, {50, 40, 100, 149}},
+        {50, 40, -30, 90, {0, 40, 50, 90}},
+        {50, 40, 100, -200, {50, 0, 100, 40}},
+    };
+    for (const auto& d : drags) {
+        Drag(d.x1, d.y1, d.x2, d.y2);
+        EXPECT_EQ(view->selectionValid, 1);
+        EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, d.selection);
+    }
+    // The last drag's centre (75, 20) in percent of 200 x 150.
+    EXPECT_EQ(view->LocatorPercent(false), 37 << 16 | 13);
+}
+
 TEST_F(ZelViewTest, DragsUnderSixPixelsSelectNothing)
 {
     StartUp();

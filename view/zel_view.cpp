@@ -508,6 +508,11 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
 
     RenderRect& drag = Entry(ENTRY_DRAG).rect;
     RenderRect& selection = Entry(ENTRY_SELECTION).rect;
+    // The cursor cannot leave the client area while the left button drags.
+    if (leftDrag && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !IsEmpty(clientRect)) {
+        x = std::clamp(x, clientRect.left, clientRect.right - 1);
+        y = std::clamp(y, clientRect.top, clientRect.bottom - 1);
+    }
     switch (kind) {
     case MOUSE_LEFT_DOWN:
         statusSkip = 0;
