@@ -21,6 +21,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class QUrl;
@@ -87,6 +88,9 @@ public:
     bool ExecuteCommand(uint32_t id) { return commands_->Execute(id); }
     CommandState StateOf(uint32_t id) const { return commands_->State(id); }
     CommandTable& Commands() { return *commands_; }
+
+    // The bars are shown and hidden only through their commands, which keep the frame flags.
+    QMenu* createPopupMenu() override { return nullptr; }
 
     // The framework's document operations.
     bool NewDocument();

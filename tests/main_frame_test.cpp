@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QTest>
 #include <QUrl>
 
@@ -493,6 +495,29 @@ TEST_F(MainFrameTest, AnnouncePictureFollowsTheChoice)
     AppPictures()[AP_STORED_ANNOUNCE].ymin = -0.5;
     frame->RebuildAnnounce();
     EXPECT_EQ(AppPictures()[AP_ANNOUNCE], AppPictures()[AP_STORED_ANNOUNCE]);
+}
+
+TEST_F(MainFrameTest, BarCheckMarksFollowTheBarsWhicheverWayTheyAreHidden)
+{
+    frame->show();
+    QToolBar* paletteBar = frame->findChild<QToolBar*>("paletteBar");
+    ASSERT_NE(paletteBar, nullptr);
+    EXPECT_TRUE(frame->StateOf(ID_VIEW_TOOLBAR).checked);
+    EXPECT_TRUE(frame->StateOf(ID_VIEW_PALETTE_BAR).checked);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_VIEW_PALETTE_BAR));
+    EXPECT_TRUE(paletteBar->isHidden());
+    EXPECT_FALSE(frame->StateOf(ID_VIEW_PALETTE_BAR).checked);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_VIEW_PALETTE_BAR));
+    EXPECT_FALSE(paletteBar->isHidden());
+
+    // The menu the window offers on a right click over its bars.
+    std::unique_ptr<QMenu> popup(frame->createPopupMenu());
+    if (popup) {
+        for (QAction* action : popup->actions())
+            if (action->text().contains("Palette")) action->trigger();
+    }
+    EXPECT_EQ(frame->StateOf(ID_VIEW_PALETTE_BAR).checked, !paletteBar->isHidden());
+    EXPECT_EQ(bool(frame->frameFlags.load() & FRAME_PALBAR_ON), !paletteBar->isHidden());
 }
 
 TEST_F(MainFrameTest, TrayIsSilentlyAbsentWithoutANotificationArea)
