@@ -28,6 +28,26 @@ QString DataHome()
 
 }  // namespace
 
+QByteArray DesktopExecArgument(const QString& program)
+{
+    QByteArray quoted = "\"";
+    for (const char c : program.toUtf8()) {
+        switch (c) {
+        case '"': case '`': case '$':
+            quoted += "\\\\";  // backslash-escaped inside the quotes, then that backslash escaped
+            quoted += c;
+            break;
+        case '\\': quoted += "\\\\\\\\"; break;
+        case '%': quoted += "%%"; break;
+        case '\n': quoted += "\\n"; break;
+        case '\r': quoted += "\\r"; break;
+        case '\t': quoted += "\\t"; break;
+        default: quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
 QString DesktopEntryPath()
 {
     return DataHome() + "/applications/quillfen-zel.desktop";
@@ -48,7 +68,7 @@ bool RegisterShellFileType(const QString& program)
                                "Type=Application\n"
                                "Name=Zel\n"
                                "Comment=Zel picture\n"
-                               "Exec=\"" + QFileInfo(program).absoluteFilePath().toUtf8() + "\" %f\n"
+                               "Exec=" + DesktopExecArgument(QFileInfo(program).absoluteFilePath()) + " %f\n"
                                "MimeType=application/x-zel;\n"
                                "Terminal=false\n"
                                "NoDisplay=true\n";

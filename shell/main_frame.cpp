@@ -791,7 +791,8 @@ void CMainFrame::changeEvent(QEvent* event)
         if (view_) view_->ViewCommand(VC_REDRAW);
     }
     if (event->type() != QEvent::WindowStateChange) return;
-    // Minimise, maximise and restore stop the render; the new size starts another.
+    // Around minimise, maximise and restore the view hears 16 and then 512, as around any
+    // window command; the new size starts the next render.
     if (view_) view_->SystemNotice(NOTICE_STOP);
     trayWanted = isMinimized();
     if (view_) view_->SystemNotice(NOTICE_RESUME);

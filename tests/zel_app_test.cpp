@@ -181,6 +181,25 @@ TEST_F(ZelAppTest, ARegisteredProgramRegistersItsDocumentType)
     EXPECT_FALSE(QFile::exists(DesktopEntryPath()));
 }
 
+TEST(ShellRegistrationTest, ProgramPathCannotChangeTheCommandItStarts)
+{
+    struct Case {
+        const char* path;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"/opt/zel/zel", R"("/opt/zel/zel")"},
+        {"/home/a b/zel", R"("/home/a b/zel")"},
+        {"/x/$(rm -rf ~)/zel", R"("/x/\\$(rm -rf ~)/zel")"},
+        {"/x/`id`\"q/zel", R"("/x/\\`id\\`\\"q/zel")"},
+        {"/x/a\\b/zel", R"("/x/a\\\\b/zel")"},
+        {"/x/100%f/zel", R"("/x/100%%f/zel")"},
+        {"/x/a\nExec=evil/zel", R"("/x/a\nExec=evil/zel")"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(DesktopExecArgument(QString::fromUtf8(k.path)).toStdString(), k.exec) << k.path;
+}
+
 TEST_F(ZelAppTest, ADocumentSavedClosedAndReopenedHasTheSamePictures)
 {
     Start();
