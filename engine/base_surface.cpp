@@ -22,7 +22,8 @@ int32_t Far(int64_t v)
 
 }  // namespace
 
-BaseSetup SetUpBase(const ComputeContext& c, const Picture& picture, const Picture& framePicture)
+BaseSetup SetUpBase(const ComputeContext& c, const Picture& picture, const Picture& framePicture,
+                    bool rowsUpwards)
 {
     BaseSetup b;
     b.on = (picture.flags & FL_FILTBS) != 0;
@@ -62,7 +63,7 @@ BaseSetup SetUpBase(const ComputeContext& c, const Picture& picture, const Pictu
     b.k = r2 > 0.0 ? double(z) / (r2 * 100.0) : 0.0;
     b.top = b.k * r2;
 
-    b.cy = Far(ccy + c.frameTop - c.areaTop);
+    b.cy = Far((rowsUpwards ? fh - ccy : ccy) + c.frameTop - c.areaTop);
     b.cx = Far(ccx + c.frameLeft);
     return b;
 }

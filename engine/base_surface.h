@@ -27,9 +27,10 @@ struct BaseSetup {
 };
 
 // Once per picture, after Rescale: `picture` supplies the switch and the Base parameters,
-// `framePicture` the plane window whose proportions count.
+// `framePicture` the plane window whose proportions count. rowsUpwards: the context's rows run
+// upwards in the plane (export), so the centre is counted from the frame's bottom.
 BaseSetup SetUpBase(const ComputeContext& context, const Picture& picture,
-                    const Picture& framePicture);
+                    const Picture& framePicture, bool rowsUpwards = false);
 
 // Once per value row, in place on the row that starts at context.out (columns areaLeft ..
 // areaRight - 1, row *context.row): the surface and the offset, or the plain offset step.

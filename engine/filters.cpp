@@ -105,7 +105,7 @@ FilterSetup SetUpFilters(const Picture& p, int32_t width, int32_t height)
     const int32_t aaMode = p.intParams[IP_AA_MODE];
     s.aaLimit = aa ? aaMode & (AA_WEAK | AA_STRONG) : 0;
     s.shade = (aa ? aaMode & AA_PATTERN : 0) |
-              ((p.flags & FL_FILT5X5) ? p.intParams[IP_SHADE] + 1 : 0);
+              ((p.flags & FL_FILT5X5) ? int32_t(uint32_t(p.intParams[IP_SHADE]) + 1u) : 0);
     s.smooth = (p.flags & FL_FILT3X3) != 0;
     s.smoothShift = p.intParams[IP_SMOOTH_SHIFT] & 31;
     s.border = (p.flags & FL_DO_BORD) != 0;

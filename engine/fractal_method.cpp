@@ -1,5 +1,7 @@
 #include "engine/fractal_method.h"
 
+#include <cmath>
+
 #include "document/app_pictures.h"
 #include "document/picture.h"
 
@@ -126,7 +128,11 @@ void ComputeRow(ComputeContext& c)
                 if (n > maxCount)
                     maxCount = n;
                 const double s = xx + yy;
-                value = n * scale - static_cast<int32_t>((s - 4.0) * scale / (s - prev));
+                double t = (s - 4.0) * scale / (s - prev);
+                // A square that overflowed to infinity gives inf / inf; its limit is scale - 1.
+                if (std::isnan(t))
+                    t = scale - 1;
+                value = n * scale - static_cast<int32_t>(t);
             }
             *out++ = value;
             // Recomputed from the left edge each time so that rounding never accumulates.

@@ -102,7 +102,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     filters_ = SetUpFilters(colour, width, height);
     BuildColourTable(colours_, colour);
     Rescale(c);
-    base_ = SetUpBase(c, colour, frameOwner);
+    base_ = SetUpBase(c, colour, frameOwner, job.exportMode);
     const int32_t valueRows = height + 2 * kAreaMargin;
     c.areaBottom = valueRows;
     PrepareBuffers(width);

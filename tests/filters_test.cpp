@@ -79,6 +79,33 @@ private:
     std::vector<std::vector<int32_t>> cells_;
 };
 
+TEST(FilterSetupTest, StoredShadeStrengthIsTakenAsItIs)
+{
+    struct Case {
+        int32_t stored;
+        int32_t strength;  // low byte of stored + 1, wrapping
+        bool pattern;
+    };
+    const Case cases[] = {
+        {0, 1, false},
+        {3, 4, false},
+        {-1, 0, false},
+        {254, 255, false},
+        {255, 0, false},
+        {0x7FFFFFFF, 0, false},
+        {0x07FFFFFF, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stored);
+        Picture p = BasePicture();
+        p.flags |= FL_FILT5X5;
+        p.intParams[IP_SHADE] = k.stored;
+        const FilterSetup setup = SetUpFilters(p, 100, 100);
+        EXPECT_EQ(setup.shade & 255, k.strength);
+        EXPECT_EQ((setup.shade & AA_PATTERN) != 0, k.pattern);
+    }
+}
+
 TEST(MaskClassTest, ClassesFollowTheSymmetriesOfTheSquare)
 {
     const std::pair<int, int> cases[] = {

@@ -173,6 +173,8 @@ TEST(ComputeRowTest, IterationEdgeCases)
         {"escape on the last allowed step counts as the limit", 3.0, 0.0, 2, 4, {8, 2, 0, 4}},
         {"|z|^2 of exactly 4 escapes: c = -2 at n = 2", -2.0, 0.0, 50, 1, {2, 2, 2, 1}},
         {"c = 1 reaches z = 2 and escapes at n = 3 with T = 0", 1.0, 0.0, 100, 10, {30, 3, 3, 10}},
+        {"|z1|^2 overflows to infinity: n = 2, T = scale - 1", 1e200, 0.0, 128, 9, {10, 2, 2, 9}},
+        {"the same along the imaginary axis", 0.0, 1e200, 128, 9, {10, 2, 2, 9}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -165,6 +166,68 @@ TEST(RowPipelineTest, ExportRowsRunUpwardsFromTheLowestRow)
     for (int i = 1; i < 40; ++i) {
         EXPECT_GT(up[i], up[i - 1]);
         EXPECT_LT(down[i], down[i - 1]);
+    }
+}
+
+// Values all 0 lifted by a sunken bowl centred on the frame's top-left corner: a 10 x 10 frame
+// on a square window gives R2 = 200 and k = 1 for M = 200 and Z 100 %, so the value at a
+// pixel is its squared distance in pixels from the centre. With OO_EXPAND 0 the red byte
+// of each output pixel is that value.
+std::vector<std::vector<int32_t>> BaseBowlRows(bool exportMode)
+{
+    Picture p = PlainPicture();
+    p.options[OO_EXPAND] = 0;
+    p.options[OO_ITERAT] = 200;
+    p.xmin = -1.0;
+    p.xmax = 1.0;
+    p.ymin = -1.0;
+    p.ymax = 1.0;
+    p.flags |= FL_FILTBS;
+    p.intParams[IP_BASE_X] = 0;
+    p.intParams[IP_BASE_Y] = 0;
+    p.intParams[IP_BASE_Z] = 100;
+    std::vector<std::vector<int32_t>> rows;
+    PipelineHooks hooks;
+    hooks.fetchValues = [](ComputeContext& c, int32_t, int32_t* values) {
+        c.compute = 0;
+        ComputeRow(c);
+        std::fill(values, values + (c.areaRight - c.areaLeft), 0);
+        return true;
+    };
+    hooks.sink = [&](int32_t, const uint8_t* pixels, int32_t width) {
+        std::vector<int32_t> reds;
+        for (int x = 0; x < width; ++x)
+            reds.push_back(pixels[3 * x + 2]);
+        rows.push_back(reds);
+        return 0;
+    };
+    RowPipeline pipeline;
+    pipeline.DrawJob(WholeFrameJob(p, 10, 10, exportMode), hooks);
+    return rows;
+}
+
+TEST(RowPipelineTest, ExportKeepsTheBaseCentreWhereTheScreenHasIt)
+{
+    // Screen row p sits at the plane row of export row 10 - p: both see x^2 + p^2.
+    struct Case {
+        bool exportMode;
+        int row;  // in the order produced
+        int x;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0},   {false, 0, 3, 9},    {false, 9, 0, 81},  {false, 9, 9, 162},
+        {true, 0, 0, 100},  {true, 0, 9, 181},   {true, 9, 0, 1},    {true, 9, 2, 5},
+        {true, 5, 4, 41},
+    };
+    const auto screen = BaseBowlRows(false);
+    const auto exported = BaseBowlRows(true);
+    ASSERT_EQ(screen.size(), 10u);
+    ASSERT_EQ(exported.size(), 10u);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.exportMode ? "export" : "screen") << " row " << k.row
+                                        << " x " << k.x);
+        EXPECT_EQ((k.exportMode ? exported : screen)[size_t(k.row)][size_t(k.x)], k.value);
     }
 }
 
