@@ -16,8 +16,8 @@
 int main(int argc, char** argv)
 {
     // One saver at a time: a second instance ends at once.
-    QLockFile instance(QDir(QDir::tempPath()).filePath(QStringLiteral("kresk.lock")));
-    if (!instance.tryLock(0)) {
+    QLockFile instance(kresk::InstanceLockPath());
+    if (kresk::AnotherInstanceRuns(instance)) {
         return 0;
     }
 

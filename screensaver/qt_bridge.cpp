@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include <QDir>
 #include <QFontDatabase>
+#include <QStandardPaths>
 
 // Resources of a static library must be registered by hand, outside any namespace.
 static void InitKreskResources()
@@ -76,6 +78,20 @@ QFont LetterFont()
     font.setBold(true);
     font.setPointSizeF(kLetterPointSize);
     return font;
+}
+
+QString InstanceLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::tempPath();
+    }
+    return QDir(folder).filePath(QStringLiteral("kresk.lock"));
+}
+
+bool AnotherInstanceRuns(QLockFile& lock)
+{
+    return !lock.tryLock(0) && lock.error() == QLockFile::LockFailedError;
 }
 
 QPixmap ApplePixmap()

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLockFile>
 #include <QPixmap>
 #include <QString>
 
@@ -28,6 +29,12 @@ std::filesystem::path ToPath(const QString& file);
 // The letters' font: bold, monospaced, 15.75 points; Courier New where it is installed,
 // otherwise the system's fixed-pitch font.
 QFont LetterFont();
+
+// Where the single-instance lock lies: a folder of the user's own.
+QString InstanceLockPath();
+// Whether another running instance holds lock; a lock that cannot be taken for any other
+// reason lets this instance run.
+bool AnotherInstanceRuns(QLockFile& lock);
 
 // The apple picture.
 QPixmap ApplePixmap();

@@ -66,8 +66,12 @@ std::optional<Int> ParseInteger(std::optional<std::string_view> field)
         return std::nullopt;
     }
     std::string_view digits = *field;
+    // from_chars takes a minus but no plus; a plus must be followed by a digit.
     if (digits.front() == '+') {
         digits.remove_prefix(1);
+        if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
+            return std::nullopt;
+        }
     }
     long long value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

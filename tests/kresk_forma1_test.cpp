@@ -73,6 +73,26 @@ TEST_F(KreskForma1Test, KeyPressEndsAtTheNextTick)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, 5000));
 }
 
+TEST_F(KreskForma1Test, EveryKeyAsksToEnd)
+{
+    struct KeyCase {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const KeyCase cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier},    {Qt::Key_Backtab, Qt::ShiftModifier},
+        {Qt::Key_Tab, Qt::ShiftModifier}, {Qt::Key_Escape, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Shift, Qt::ShiftModifier},
+        {Qt::Key_A, Qt::NoModifier},
+    };
+    for (const auto& c : cases) {
+        Forma1 forma(ini, true);
+        forma.ShowOnScreen(false);
+        QTest::keyPress(&forma, c.key, c.modifiers);
+        EXPECT_TRUE(forma.ExitRequested()) << c.key;
+    }
+}
+
 TEST_F(KreskForma1Test, ConfigureModeKeepsTheAnimationStopped)
 {
     Forma1 forma(ini, false);

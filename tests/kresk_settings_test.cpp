@@ -54,6 +54,8 @@ TEST_F(KreskSettingsTest, ReadsTheFourValuesOrFallsBackToAllDefaults)
         {"letters for a number", " abc \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
         {"number with a tail", " 12x \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
         {"empty value", "\r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
+        {"two signs", "+-5\r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
+        {"sign alone", " + \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
         {"two numbers in one value", " 1 2 \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
         {"colour past 32 bits", " 4294967295 \r\n 0 \r\n 3 \r\n#FALSE#\r\n", kDefaults},
         {"speed past 16 bits", " 0 \r\n 0 \r\n 40000 \r\n#FALSE#\r\n", kDefaults},
