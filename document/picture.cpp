@@ -29,7 +29,6 @@ constexpr std::size_t kAtRealParams = 576;
 constexpr std::size_t kAtTag = 612;
 constexpr std::size_t kEntryBytes = 8;
 
-constexpr int32_t kMaxExpand = 100;
 
 constexpr std::array<int32_t, kOptionCount> kDefaultOptions = {16, 16, 128, 128, 0, 0, 0, 1, 4, 4};
 constexpr std::array<uint32_t, 4> kDefaultTop = {0xFFC0C0, 0xC04040, 0x800000, 0x400000};

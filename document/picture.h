@@ -68,6 +68,9 @@ constexpr int kIntParamCount = 16;
 constexpr int kMethodIntParamCount = 9;
 constexpr int kRealParamCount = 4;
 constexpr std::size_t kRecordSize = 624;
+// OO_EXPAND, the value steps of one iteration, runs from 1 to this.
+constexpr int32_t kMaxExpand = 100;
+
 constexpr int32_t kRecordVersion = 4;
 
 // Bounds that ReadRecord puts on a stored record so that no value arithmetic overflows 32 bits:

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t kMaxIterations = 99999;
 constexpr int32_t kMinIterations = 4;
-constexpr int32_t kMaxExpand = 100;
 constexpr int32_t kMinCount = 2;
 // A top span below this follows the iteration limit when the limit is raised.
 constexpr int64_t kFollowingTopSpan = 5;
