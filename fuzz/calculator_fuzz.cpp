@@ -20,7 +20,8 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-constexpr std::array<uint32_t, 5> kModes = {0x011, 0x031, 0x101, 0x301, 0x501};
+// The commands that switch a panel into each number mode.
+constexpr std::array<const char*, 5> kModeCommands = {"#=", "#x=", ".=", ".1=", ".2="};
 
 std::vector<zel::CalcLabel> Labels()
 {
@@ -38,11 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace zel;
     if (size == 0)
         return 0;
-    const uint32_t mode = kModes[data[0] % kModes.size()];
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     std::vector<CalcLabel> labels = Labels();
 
-    const CalcEvaluation e = CalcEvaluate(input, mode, labels);
+    // The text typed into a panel: one evaluation, then the automatic "Accept" and a reload.
+    std::string kept;
+    uint32_t notices = 0;
+    CalcPanelModel model(kept, labels, [&](uint32_t code, uint32_t) {
+        Check(code == CALC_LABEL_STORED || code == CALC_MODE_CHANGED);
+        ++notices;
+    });
+    model.InputChanged(kModeCommands[data[0] % kModeCommands.size()]);
+    Check(notices == 1 && kept.empty());
+    notices = 0;
+    CalcPanelModel::Effects effects = model.InputChanged(input);
+    const CalcEvaluation& e = model.Last();
     Check(e.state == 0 || e.state == 1);
     Check(e.state == 1 ? !e.error : true);
     Check(!e.error ? std::isfinite(e.result) : true);
@@ -51,23 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(e.request != CALC_REQ_ASSIGN_NOW || e.error || (e.equalsAt < input.size() && input[e.equalsAt] == '='));
     // Longest text: a label's name with its value, then a fixed-point number near 1.8e308.
     Check(e.text.size() < 600);
-
-    // The same text typed into a panel, then the automatic "Accept" and a reload.
-    std::string kept;
-    uint32_t notices = 0;
-    CalcPanelModel model(kept, labels, [&](uint32_t code, uint32_t) {
-        Check(code == CALC_LABEL_STORED || code == CALC_MODE_CHANGED);
-        ++notices;
-    });
-    CalcPanelModel::Effects effects = model.InputChanged(input);
+    Check(model.ResultText() == e.text);
     Check(effects.caret <= kept.size());
+    Check(e.modeNow == 0 || (kept.empty() && notices == 1));
+
     if (effects.postAccept) {
         effects = model.Accept();
         Check(notices == 1 && effects.caret <= kept.size());
         Check(!effects.postAccept);
     }
-    effects = model.Reload();
-    Check(effects.caret <= kept.size());
+    if (e.modeNow != 0 || e.request == CALC_REQ_ASSIGN_NOW) {
+        effects = model.Reload();
+        Check(effects.caret <= kept.size() && !effects.postAccept);
+    }
     Check((model.Mode() & ~uint32_t(CALC_MODE_MASK | 1)) == 0);
     return 0;
 }
