@@ -3,6 +3,7 @@
 // picture of a built-in template to a bitmap file without any window; with
 // `--document FILE.zel [--picture N]` it renders picture N of a saved document instead.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -24,9 +25,11 @@ struct ExportResult {
 
 // Renders the picture as one job whose frame and area are the whole bitmap (each side
 // 16 .. 20000), rows bottom-up, and streams the file (headers and rows) to `out`. onRow gets
-// the number of rows written after each row; returning false stops the export.
+// the number of rows written after each row; returning false stops the export. While
+// stopRequest reads non-zero the export stops, within a row however long its iterations.
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
-                          const std::function<bool(int32_t rowsDone)>& onRow = {});
+                          const std::function<bool(int32_t rowsDone)>& onRow = {},
+                          const std::atomic<int32_t>* stopRequest = nullptr);
 
 struct ExportRequest {
     std::string outPath;
@@ -47,6 +50,7 @@ struct CommandLineIo {
     std::ostream& err;
     bool progress = false;              // err is a terminal: keep a progress line on it
     std::function<bool()> interrupted;  // polled between rows
+    const std::atomic<int32_t>* interruptRequest = nullptr;  // read inside long rows too
 };
 
 constexpr int kExitOk = 0;
