@@ -4,7 +4,7 @@
 
 #include "palette/palette_model.h"
 #include "numbers/format.h"
-#include "shell/text_table.h"
+#include "numbers/text_table.h"
 
 namespace zel {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "engine/render_job.h"
 #include "palette/strip_model.h"
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "document/global_flags.h"
+#include "model/global_flags.h"
 #include "numbers/format.h"
 #include "palette/palette_strip.h"
 #include "platform/paint_surface.h"

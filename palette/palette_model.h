@@ -8,8 +8,8 @@
 #include <functional>
 #include <span>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 
 namespace zel {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "engine/render_job.h"
 
 namespace zel {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/app_pictures.h"
+#include "model/app_pictures.h"
 #include "palette/palette_model.h"
 
 namespace zel {

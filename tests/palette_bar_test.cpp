@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "palette/palette_strip.h"
 
 namespace zel {
