@@ -33,6 +33,7 @@ class FrameDocument;
 class FrameView;
 class SettingsStore;
 class TrayIcon;
+struct OptionsState;
 
 // Bits of the frame's state word (FRAME_BUSY comes with the view's link).
 constexpr uint32_t FRAME_TRY_STOP = 0x2;
@@ -143,6 +144,21 @@ private:
     void ShowReport(const QString& title, const QString& text, bool warning);
     void ShowInfoReport();
     void ShowCurObjectReport();
+    // The about box; in help mode only one at a time.
+    void ShowAbout(bool helpMode);
+    void OnDocumentDialog();
+    void OnOptions();
+    bool AnnounceVisible();
+    // AppPictures slot 0 for an announce choice; a preview of "This" shows "Default".
+    void BuildAnnounce(int32_t choice, bool preview);
+public:
+    // The options dialog's live preview: only while the announce picture is shown.
+    void PreviewAnnounce(int32_t choice);
+    // What follows every closing of the options dialog.
+    void AfterOptions(bool registered, const OptionsState& state);
+    // Carries out a result of the document dialog on the document and the view.
+    void ApplyDocumentResult(int result);
+private:
     QString ChooseFileToOpen();
     void ShowError(const std::string& text);
     void OnTick();

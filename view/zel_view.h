@@ -50,6 +50,8 @@ public:
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
     uint32_t ViewFlags() const { return viewFlags.load(); }
+    // Replaces the copy of the document's current, deleted and erased bits in viewFlags.
+    void SetDocumentBits(uint32_t status);
     // The palette-source commands and "Fast edit"; false for a command that is not the view's.
     bool OnCommand(uint32_t id);
     // The application's user message: -1 first idle, -2 worker started, 1 render ended.
