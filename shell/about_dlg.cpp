@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "document/global_flags.h"
+#include "model/global_flags.h"
 #include "shell/app_state.h"
 #include "shell/version_text.h"
 #include "shell/zel_version.h"

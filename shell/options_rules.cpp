@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/global_flags.h"
-#include "document/picture.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 #include "platform/settings_store.h"
 #include "shell/app_state.h"
 

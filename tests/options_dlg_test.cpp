@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "frame_stubs.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/global_flags.h"
-#include "document/picture.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 #include "platform/settings_store.h"
 #include "shell/app_state.h"
 
