@@ -31,6 +31,8 @@ public:
     // NOTICE_* around system commands.
     virtual void SystemNotice(int32_t code) = 0;
     virtual void UpdateCursor(bool busy) = 0;
+    // The active palette was edited.
+    virtual void PaletteEdited() {}
 };
 
 }  // namespace zel

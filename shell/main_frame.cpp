@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -17,6 +16,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 
@@ -24,6 +24,7 @@
 #include "model/global_flags.h"
 #include "numbers/format.h"
 #include "numbers/info_report.h"
+#include "palette/palette_bar.h"
 #include "numbers/text_table.h"
 #include "platform/app_tick.h"
 #include "platform/report_box.h"
@@ -113,6 +114,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     setCentralWidget(placeholder_);
 
     FillPictures();
+    palette_->ConnectPalette(std::span<PaletteEntry, 3>(spareColours_.data(), 3));
     UpdateUrgent();
     SetFrameBits(FRAME_TOOLBAR_ON | FRAME_PALBAR_ON, true);
     tick_.Hooks().Set(TICK_STATUS_HELP, [this](uint32_t) { OnTick(); });
@@ -172,18 +174,20 @@ void CMainFrame::CreateBars()
     addToolBarBreak();
     paletteBar_ = addToolBar(Latin("Palette bar"));
     paletteBar_->setObjectName("paletteBar");
-    paletteBar_->setMovable(false);
-    tryButton_ = new QToolButton(paletteBar_);
-    tryButton_->setText(Latin("Try"));
-    tryButton_->setProperty("helpIndex", 71);
-    tryButton_->installEventFilter(this);
-    connect(tryButton_, &QToolButton::clicked, this, [this] { commands_->Execute(ID_TRY); });
-    paletteBar_->addWidget(tryButton_);
-    readOut_ = new QLineEdit(paletteBar_);
-    readOut_->setReadOnly(true);
-    readOut_->setFocusPolicy(Qt::NoFocus);
-    readOut_->setObjectName("readOut");
-    paletteBar_->addWidget(readOut_);
+    paletteBar_->setMovable(flat);
+    palette_ = new CPaletteBar(activePicture_, &tick_, paletteBar_);
+    paletteBar_->addWidget(palette_);
+    tryButton_ = palette_->TryButton();
+    palette_->onTry = [this] { commands_->Execute(ID_TRY); };
+    palette_->onLevelButton = [this] {
+        if (view_) view_->Widget()->setFocus();
+    };
+    palette_->paletteEdited = [this] {
+        if (view_) view_->PaletteEdited();
+    };
+    for (QWidget* control : palette_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->property("helpIndex").isValid()) control->installEventFilter(this);
+    }
 
     for (int pane = 0; pane < 3; ++pane) panes_[pane] = new QLabel(this);
     panes_[1]->setMinimumWidth(fontMetrics().horizontalAdvance(Latin("Pic 9")) + 8);
@@ -414,12 +418,22 @@ bool CMainFrame::StatusBarShown() const
 
 void CMainFrame::SetBarText(const std::string& text)
 {
-    readOut_->setText(QString::fromLatin1(text.c_str()));
+    palette_->SetBarText(text);
 }
 
 QString CMainFrame::BarText() const
 {
-    return readOut_->text();
+    return palette_->InfoText();
+}
+
+void CMainFrame::ShowActivePalette()
+{
+    palette_->ShowActivePalette();
+}
+
+void CMainFrame::ShiftKey(bool down)
+{
+    palette_->ShiftKey(down);
 }
 
 void CMainFrame::RefreshInterface()
@@ -508,6 +522,7 @@ void CMainFrame::FillPictures()
     activePicture_.Reset(&BuiltInTemplate(TemplateId::Design));
     RebuildAnnounce();
     spareColours_ = {};
+    if (palette_) palette_->ShowActivePalette();
 }
 
 void CMainFrame::RebuildAnnounce()
@@ -691,6 +706,8 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
 
 void CMainFrame::AfterRead()
 {
+    // A read may have brought another active palette.
+    palette_->ShowActivePalette();
     if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
     RefreshInterface();
 }

@@ -21,15 +21,16 @@
 #include "view/frame_link.h"
 
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QToolBar;
+class QPushButton;
 class QToolButton;
 class QUrl;
 
 namespace zel {
 
 class AppTick;
+class CPaletteBar;
 class FrameDocument;
 class FrameView;
 class SettingsStore;
@@ -82,6 +83,10 @@ public:
     void SetBarText(const std::string& text) override;
     void RefreshInterface() override;
     Picture& ActivePicture() override { return activePicture_; }
+    void ShowActivePalette() override;
+    // The view's Shift key, for the palette strip's hints.
+    void ShiftKey(bool down) override;
+    CPaletteBar& PaletteBar() { return *palette_; }
 
     // Adds a line to the message list (null empties it) and brings "Urgent" up to date.
     void AddMessage(const char* text, bool newLine);
@@ -187,8 +192,8 @@ private:
 
     QToolBar* toolBar_ = nullptr;
     QToolBar* paletteBar_ = nullptr;
-    QLineEdit* readOut_ = nullptr;
-    QToolButton* tryButton_ = nullptr;
+    CPaletteBar* palette_ = nullptr;
+    QPushButton* tryButton_ = nullptr;
     QLabel* panes_[3] = {};
     QAction* urgentAction_ = nullptr;
     std::array<QAction*, 4> recentActions_{};
