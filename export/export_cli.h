@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/app_pictures.h"
+#include "model/app_pictures.h"
 
 namespace zel {
 

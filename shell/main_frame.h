@@ -14,8 +14,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "platform/command_table.h"
+#include "shell/commands.h"
 #include "shell/status_help.h"
 #include "view/frame_link.h"
 

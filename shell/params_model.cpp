@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "numbers/format.h"
 #include "numbers/read_number.h"
 
