@@ -24,17 +24,17 @@ constexpr Axis kAxes[2] = {{0, 1}, {2, 3}};
 
 void ParamsModel::ParamsFromPicture(const Picture& picture)
 {
-    for (MethodParam& slot : slots) {
+    for (MethodParam& slot : paramSlots) {
         slot = MethodParam{};
         slot.name = kUnknownName;
     }
-    slots[0].value = (picture.xmax + picture.xmin) / 2;
-    slots[1].value = (picture.xmax - picture.xmin) / 2;
-    slots[2].value = (picture.ymax + picture.ymin) / 2;
-    slots[3].value = (picture.ymax - picture.ymin) / 2;
+    paramSlots[0].value = (picture.xmax + picture.xmin) / 2;
+    paramSlots[1].value = (picture.xmax - picture.xmin) / 2;
+    paramSlots[2].value = (picture.ymax + picture.ymin) / 2;
+    paramSlots[3].value = (picture.ymax - picture.ymin) / 2;
     for (std::size_t i = 0; i < 4; ++i) {
-        slots[4 + i].value = picture.realParams[i];
-        slots[8 + i].intValue = picture.intParams[i];
+        paramSlots[4 + i].value = picture.realParams[i];
+        paramSlots[8 + i].intValue = picture.intParams[i];
     }
     ident = picture.ident;
 }
@@ -42,12 +42,12 @@ void ParamsModel::ParamsFromPicture(const Picture& picture)
 void ParamsModel::InitParams(const MethodTable& methods)
 {
     if (const InitParamsFn init = methods.Slot(0).initParams)
-        init(slots.data());
+        init(paramSlots.data());
 }
 
 void ParamsModel::FormatSlot(int slot)
 {
-    const MethodParam& p = slots[std::size_t(slot)];
+    const MethodParam& p = paramSlots[std::size_t(slot)];
     if (IsRealSlot(slot)) {
         valueText[std::size_t(slot)] = FormatReal(p.value, kRealTextFlags);
         minText[std::size_t(slot)] = FormatReal(p.min, kRealTextFlags);
@@ -69,7 +69,7 @@ void ParamsModel::BuildTexts()
     selected = 0;
     order.fill(kNoParamSlot);
     for (int slot = 0; slot < kNoParamSlot; ++slot) {
-        const int32_t index = slots[std::size_t(slot)].index;
+        const int32_t index = paramSlots[std::size_t(slot)].index;
         if (index >= 0 && index < kNoParamSlot) {
             order[std::size_t(index)] = slot;
             ++paramCount;
@@ -100,7 +100,7 @@ void ParamsModel::Refresh()
         ParamRow& row = rows[std::size_t(r)];
         if (p >= 0 && p < paramCount) {
             const int slot = order[std::size_t(p)];
-            row.name = slots[std::size_t(slot)].name;
+            row.name = paramSlots[std::size_t(slot)].name;
             row.value = r == kParamRows / 2 ? std::string() : valueText[std::size_t(slot)];
         } else {
             row = ParamRow{};
@@ -121,7 +121,7 @@ void ParamsModel::Refresh()
 
 void ParamsModel::StoreNumber(int slot, std::string_view text)
 {
-    MethodParam& p = slots[std::size_t(slot)];
+    MethodParam& p = paramSlots[std::size_t(slot)];
     const bool negative = !text.empty() && text.front() == '-';
     const std::string_view digits = negative ? text.substr(1) : text;
     if (IsRealSlot(slot)) {
@@ -161,7 +161,7 @@ int32_t ParamsModel::Check(std::string_view text)
     }
 
     StoreNumber(slot, editText);
-    const MethodParam& p = slots[std::size_t(slot)];
+    const MethodParam& p = paramSlots[std::size_t(slot)];
     const bool inBounds = real ? (p.min <= p.value && p.value <= p.max)
                                : (p.intMin <= p.intValue && p.intValue <= p.intMax);
     editState = wellFormed && inBounds ? PARAMS_ACCEPTABLE : PARAMS_NOT_ACCEPTABLE;
@@ -182,8 +182,8 @@ bool ParamsModel::CheckWindow()
 {
     int fault = -1;
     for (const Axis& axis : kAxes) {
-        const double c = slots[std::size_t(axis.centre)].value;
-        const double r = std::fabs(slots[std::size_t(axis.range)].value);
+        const double c = paramSlots[std::size_t(axis.centre)].value;
+        const double r = std::fabs(paramSlots[std::size_t(axis.range)].value);
         if (!std::isfinite(c))
             fault = axis.centre;
         else if (!std::isfinite(r) || !(c + r > c - r) || !std::isfinite(c + r) || !std::isfinite(c - r))
@@ -208,8 +208,8 @@ bool ParamsModel::CheckWindow()
 
 void ParamsModel::WriteWindow(Picture& target) const
 {
-    const double cRe = slots[0].value, rRe = std::fabs(slots[1].value);
-    const double cIm = slots[2].value, rIm = std::fabs(slots[3].value);
+    const double cRe = paramSlots[0].value, rRe = std::fabs(paramSlots[1].value);
+    const double cIm = paramSlots[2].value, rIm = std::fabs(paramSlots[3].value);
     target.xmax = cRe + rRe;
     target.xmin = cRe - rRe;
     target.ymax = cIm + rIm;

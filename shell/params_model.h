@@ -65,7 +65,7 @@ public:
     int32_t ParamCount() const { return paramCount; }
     int32_t Selected() const { return selected; }
     int32_t SelectedSlot() const { return order[std::size_t(std::max(selected, 0))]; }
-    const MethodParam& Slot(int slot) const { return slots[std::size_t(slot)]; }
+    const MethodParam& Slot(int slot) const { return paramSlots[std::size_t(slot)]; }
     // The rows top to bottom; the middle one (3) is the selected parameter, its value is in
     // EditText().
     const std::array<ParamRow, kParamRows>& Rows() const { return rows; }
@@ -81,7 +81,8 @@ private:
     void StoreNumber(int slot, std::string_view text);
     void FormatSlot(int slot);
 
-    std::array<MethodParam, kParamSlots> slots{};
+    // The parameters by slot ("slots" is a keyword in window code).
+    std::array<MethodParam, kParamSlots> paramSlots{};
     std::array<int32_t, kParamSlots> order{};
     int32_t paramCount = 0;
     int32_t selected = 0;
