@@ -2,11 +2,11 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QSignalBlocker>
 
 #include "engine/fractal_method.h"
 #include "palette/colour_edit.h"
+#include "palette/palette_bar.h"
 #include "platform/resources.h"
 
 namespace zel {
@@ -48,24 +48,14 @@ CParamsDlg::CParamsDlg(QWidget* parent, ParamsModel& model, const MethodTable& m
     edit_->SetColours(kGood, 0, kBad);
     edit_->setMaxLength(int(kParamEditMax));
     AddControl(IDC_PARAMS_EDIT, edit_);
-    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_.Check(text.toLatin1().toStdString());
         ShowState();
     });
 
     // The up-down control: its upper arrow reports a negative change, its lower a positive one.
-    auto* spin = new QWidget(this);
-    auto* arrows = new QVBoxLayout(spin);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    for (const auto& [arrow, delta] : {std::pair{Qt::UpArrow, -1}, std::pair{Qt::DownArrow, 1}}) {
-        auto* button = new QToolButton(spin);
-        button->setArrowType(arrow);
-        button->setAutoRepeat(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        arrows->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, delta] { Spin(delta); });
-    }
+    auto* spin = new CSpinButton(this);
+    spin->onDelta = [this](int32_t delta) { Spin(delta); };
     AddControl(IDC_PARAMS_SPIN, spin);
 
     connect(ControlAs<QAbstractButton>(IDC_PARAMS_EXIT), &QAbstractButton::clicked, this, [this] { Exit(); });
@@ -114,8 +104,11 @@ void CParamsDlg::ShowModel()
             SetControlText(kParamValueIds[r], Latin(rows[r].value));
     }
     edit_->setReadOnly(!model_.EditWritable());
-    if (model_.EditWritable())
+    if (model_.EditWritable()) {
+        // The model has checked this text already (and may hold a stricter state for it).
+        const QSignalBlocker quiet(edit_);
         edit_->setText(Latin(model_.EditText()));
+    }
     SetControlText(IDC_PARAMS_MIN, Latin(model_.MinText()));
     SetControlText(IDC_PARAMS_MAX, Latin(model_.MaxText()));
     ShowState();

@@ -50,6 +50,8 @@ public:
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
     uint32_t ViewFlags() const { return viewFlags.load(); }
+    // Replaces the copy of the document's current, deleted and erased bits in viewFlags.
+    void SetDocumentBits(uint32_t status);
     // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
     // a palette set's AppPictures slot; the active palette picture then shows the source's
     // palette over the current picture. Nothing happens without a current picture.
@@ -68,6 +70,8 @@ public:
     void PrepareBuffers(int32_t width);
     // "Fast edit": keeps the values of full renders for repainting without iterating.
     void FastEdit();
+    // The active palette was edited: a "Try" result on the screen is drawn again with it.
+    void PaletteEdited();
 
     int32_t MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys);
     void DropSelection();
@@ -111,6 +115,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // RenderHost: called on the worker's thread.
@@ -153,6 +159,8 @@ private:
     bool workerStarted_ = false;
     bool handshakeDone_ = false;
     bool relayoutQueued_ = false;
+    // The last "Try" covered the whole picture (its flags are then cleared).
+    bool wholeTryShown_ = false;
 };
 
 }  // namespace zel
