@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "document/document_dlg.h"
+#include "engine/fractal_method.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "numbers/format.h"
@@ -38,6 +39,7 @@
 #include "shell/frame_document.h"
 #include "shell/frame_view.h"
 #include "shell/options_dlg.h"
+#include "shell/params_dlg.h"
 
 namespace zel {
 
@@ -335,6 +337,7 @@ void CMainFrame::BindCommands()
         {ID_APP_ABOUT, [](CMainFrame& f) { f.ShowAbout(false); }, nullptr},
         {ID_DOCUMENT, [](CMainFrame& f) { f.OnDocumentDialog(); }, nullptr},
         {ID_OPTIONS, [](CMainFrame& f) { f.OnOptions(); }, nullptr},
+        {ID_PARAMS, [](CMainFrame& f) { f.OnParams(); }, nullptr},
         {ID_HELP, [](CMainFrame& f) { f.ShowAbout(true); }, nullptr},
     };
     for (const FrameCommand& command : kFrameCommands) {
@@ -694,6 +697,34 @@ void CMainFrame::PreviewAnnounce(int32_t choice)
     if (!AnnounceVisible()) return;
     BuildAnnounce(choice, true);
     if (view_) view_->ViewCommand(VC_REDRAW);
+}
+
+void CMainFrame::OnParams()
+{
+    ParamsModel model;
+    int32_t index = -1;
+    const Picture* current = document_ ? document_->Current(index) : nullptr;
+    model.ParamsFromPicture(current ? *current : AppPictures()[AP_ANNOUNCE]);
+    model.InitParams(Methods());
+    model.BuildTexts();
+    CParamsDlg dialog(this, model, Methods());
+    if (view_) {
+        // Centred over the view, level with its top edge.
+        const QWidget* area = view_->Widget();
+        dialog.SetOwnerRect(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+    }
+    dialog.exec();
+    if (dialog.ExitCode() == PARAMS_EXIT_REDRAW)
+        ApplyParams(model);
+}
+
+void CMainFrame::ApplyParams(const ParamsModel& model)
+{
+    if (view_ && (view_->ViewFlags() & VF_GALLERY))
+        view_->ViewCommand(VC_GALLERY);
+    model.WriteWindow(activePicture_);
+    // The same request as "&Select": a new picture of the collection with this window.
+    RouteToView(VC_SELECT);
 }
 
 void CMainFrame::OnOptions()
