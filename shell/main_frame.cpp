@@ -3,10 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
-#include <QDir>
 #include <QDropEvent>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,10 +13,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 
@@ -26,8 +25,8 @@
 #include "model/global_flags.h"
 #include "numbers/format.h"
 #include "numbers/info_report.h"
-#include "palette/palette_bar.h"
 #include "numbers/text_table.h"
+#include "palette/palette_bar.h"
 #include "platform/app_tick.h"
 #include "platform/dialog_base.h"
 #include "platform/report_box.h"
@@ -37,9 +36,9 @@
 #include "platform/tray_icon.h"
 #include "shell/about_dlg.h"
 #include "shell/app_state.h"
-#include "shell/options_dlg.h"
 #include "shell/frame_document.h"
 #include "shell/frame_view.h"
+#include "shell/options_dlg.h"
 
 namespace zel {
 
