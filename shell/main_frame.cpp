@@ -31,6 +31,7 @@
 #include "platform/app_tick.h"
 #include "platform/dialog_base.h"
 #include "platform/report_box.h"
+#include "platform/resources.h"
 #include "platform/settings_store.h"
 #include "platform/shell_registration.h"
 #include "platform/tray_icon.h"
@@ -113,19 +114,14 @@ private:
     SettingsStore& store_;
 };
 
-QIcon ToolIcon(QStyle* style, uint32_t id)
+QIcon ToolIcon(uint32_t id)
 {
-    switch (id) {
-    case ID_FILE_NEW: return style->standardIcon(QStyle::SP_FileIcon);
-    case ID_FILE_OPEN: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case ID_FILE_SAVE: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case ID_CREATE_BITMAP: return style->standardIcon(QStyle::SP_DriveHDIcon);
-    case ID_BACK: return style->standardIcon(QStyle::SP_ArrowBack);
-    case ID_FORWARD: return style->standardIcon(QStyle::SP_ArrowForward);
-    case ID_SELECT: return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case ID_REFRESH: return style->standardIcon(QStyle::SP_BrowserReload);
-    default: return {};
-    }
+    // The tool-bar bitmap holds the images of these commands from left to right.
+    static const uint32_t kSlices[kToolBarSlices] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_CREATE_BITMAP,
+                                                     ID_BACK,     ID_FORWARD,   ID_SELECT,    ID_REFRESH};
+    for (int k = 0; k < kToolBarSlices; ++k)
+        if (kSlices[k] == id) return QIcon(ToolBarImage(k));
+    return {};
 }
 
 }  // namespace
@@ -203,7 +199,7 @@ void CMainFrame::CreateBars()
             continue;
         }
         QAction* action = commands_->MakeAction(button.id, Latin(MenuText(button.id)));
-        action->setIcon(ToolIcon(style(), button.id));
+        action->setIcon(ToolIcon(button.id));
         action->setIconVisibleInMenu(false);
         action->setToolTip(Latin(button.tip));
         auto* tool = new QToolButton(toolBar_);
