@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/picture.h"
+#include "model/picture.h"
 
 namespace zel {
 

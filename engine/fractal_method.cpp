@@ -1,9 +1,9 @@
 #include "engine/fractal_method.h"
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
 #include "engine/compute_level.h"
 #include "engine/row_kernels.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 
 namespace zel {
 

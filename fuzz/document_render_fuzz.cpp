@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
-#include "document/picture.h"
 #include "document/zel_doc.h"
 #include "engine/compute_level.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 
 namespace {
 
