@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 

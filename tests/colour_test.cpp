@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "document/app_pictures.h"
+#include "model/app_pictures.h"
 #include "engine/internal_errors.h"
 
 namespace zel {

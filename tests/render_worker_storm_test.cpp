@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
-#include "document/picture.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 #include "engine/pipeline_engine.h"
 #include "engine/render_worker.h"
 #include "engine/row_pipeline.h"
