@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "shell/text_table.h"
+#include "numbers/text_table.h"
 
 #if __has_include(<unistd.h>)
 #include <unistd.h>

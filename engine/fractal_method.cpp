@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 
 namespace zel {
 

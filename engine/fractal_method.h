@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace zel {
+#include "model/picture.h"
 
-struct Picture;
+namespace zel {
 
 // What the caller fills and passes to Rescale and ComputeRow.
 struct ComputeContext {
@@ -56,12 +56,11 @@ struct FractalMethod {
 
 constexpr int kMethodSlots = 24;
 
-class MethodTable {
+class MethodTable final : public MethodLookup {
 public:
     void Register(int slot, const FractalMethod& method);
     const FractalMethod& Slot(int slot) const { return slots_.at(slot); }
-    // Slot of a registered method with this ident, or -1.
-    int Find(uint32_t ident) const;
+    int Find(uint32_t ident) const override;
 
 private:
     std::array<FractalMethod, kMethodSlots> slots_{};

@@ -18,11 +18,11 @@
 #include <unistd.h>
 #endif
 
-#include "document/picture.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
+#include "model/picture.h"
 #include "numbers/format.h"
 
 namespace zel {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/app_pictures.h"
+#include "model/app_pictures.h"
 #include "export/row_writer.h"
 
 namespace zel {

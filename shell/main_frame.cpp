@@ -19,17 +19,17 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "numbers/format.h"
 #include "numbers/info_report.h"
+#include "numbers/text_table.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
 #include "platform/tray_icon.h"
 #include "shell/app_state.h"
 #include "shell/frame_document.h"
 #include "shell/frame_view.h"
-#include "shell/text_table.h"
 
 namespace zel {
 
@@ -269,7 +269,7 @@ void CMainFrame::BindCommands()
          [](CMainFrame& f) {
              if (Flags() & GF_FAST_EDIT) return;
              // The view sets the flag once its buffer exists, or reports why it could not.
-             if (f.view_) f.view_->OnCommand(ID_FAST_EDIT);
+             if (f.view_) f.view_->FastEdit();
              f.UpdateUrgent();
          },
          [](CMainFrame&, CommandState& s) {
@@ -277,6 +277,12 @@ void CMainFrame::BindCommands()
              s.checked = Flags() & GF_FAST_EDIT;
              s.enabled = !s.checked;
          }},
+        {ID_CREATE_BITMAP, [](CMainFrame& f) { if (f.view_) f.view_->CreateBitmap(); },
+         [](CMainFrame& f, CommandState& s) {
+             s.enabled = !(f.FrameBits() & FRAME_BUSY) && (f.StatusWord() & DOC_HAS_CURRENT);
+         }},
+        {ID_PREVIEW_BITMAP, [](CMainFrame& f) { if (f.view_) f.view_->PreviewBitmap(); },
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_HAS_CURRENT; }},
         {ID_CUR_OBJECT, [](CMainFrame& f) { f.ShowCurObjectReport(); },
          [](CMainFrame&, CommandState& s) { s.visible = Flags() & GF_CUR_OBJECT; }},
         {ID_INFO, [](CMainFrame& f) { f.ShowInfoReport(); },
@@ -292,15 +298,30 @@ void CMainFrame::BindCommands()
                    : CommandTable::Updater());
     }
 
-    // Palette-source commands belong to the view; none works before the first picture.
-    static const uint32_t kViewCommands[] = {
-        ID_SET1, ID_SET2, ID_SET3, ID_SET4, ID_NEXT_PALETTE, ID_CHANGE_PALETTE, ID_SET1_KEY,
-        ID_SET2_KEY, ID_SET3_KEY, ID_SET4_KEY, ID_EDIT_COPY, ID_EDIT_CUT,
+    // Palette-source commands belong to the view; none works before the first picture. A
+    // step moves the source on; otherwise the command names a palette set's slot.
+    static const struct {
+        uint32_t id;
+        int32_t step;
+        int32_t source;
+    } kPaletteCommands[] = {
+        {ID_SET1, 0, AP_SET1}, {ID_SET2, 0, AP_SET2}, {ID_SET3, 0, AP_SET3},
+        {ID_SET4, 0, AP_SET4}, {ID_NEXT_PALETTE, 1, 0}, {ID_CHANGE_PALETTE, 1, 0},
+        {ID_SET1_KEY, 0, AP_SET1}, {ID_SET2_KEY, 0, AP_SET2}, {ID_SET3_KEY, 0, AP_SET3},
+        {ID_SET4_KEY, 0, AP_SET4}, {ID_EDIT_COPY, 1, 0}, {ID_EDIT_CUT, -1, 0},
     };
-    for (uint32_t id : kViewCommands) {
+    for (const auto& command : kPaletteCommands) {
+        const uint32_t id = command.id;
         const bool menuRule = id >= ID_NEXT_PALETTE && id <= ID_SET4;
+        const int32_t step = command.step;
+        const int32_t source = command.source;
         commands_->Bind(
-            id, [this, id] { if (view_) view_->OnCommand(id); },
+            id,
+            [this, step, source] {
+                if (!view_) return;
+                if (step != 0) view_->StepPaletteSource(step);
+                else view_->SetPaletteSource(source);
+            },
             [this, id, menuRule](CommandState& s) {
                 s.enabled = view_ != nullptr;
                 if (menuRule || id == ID_CHANGE_PALETTE)
@@ -713,6 +734,30 @@ bool CMainFrame::WriteSettingsFile()
         ShowError(error);
     }
     return ok;
+}
+
+std::string CMainFrame::BitmapFileName() const
+{
+    return App().stored.bitmapFile;
+}
+
+void CMainFrame::KeepBitmapFileName(const std::string& name)
+{
+    App().stored.bitmapFile = name.substr(0, kStoredTextMax);
+}
+
+void CMainFrame::SaveSettings()
+{
+    // Only a registered application keeps settings in the store.
+    if (store_ && (Flags() & GF_REGISTERED)) {
+        if (!store_->SetValue(kValueBitmapFile, App().stored.bitmapFile))
+            AddMessage("Can't open key HKEY_CURRENT_USER\\Software\\Quillfen\\Zel", true);
+    }
+}
+
+TickHooks* CMainFrame::Ticks()
+{
+    return &tick_.Hooks();
 }
 
 void CMainFrame::AddRecentFile(const QString& path)

@@ -14,8 +14,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "platform/command_table.h"
+#include "shell/commands.h"
 #include "shell/status_help.h"
 #include "view/frame_link.h"
 
@@ -83,6 +84,10 @@ public:
     void UserMessage(int64_t code);
     void ShowProgress(int fifths, bool busy) override;
     bool TrayWanted() const override { return trayWanted.load(); }
+    std::string BitmapFileName() const override;
+    void KeepBitmapFileName(const std::string& name) override;
+    void SaveSettings() override;
+    TickHooks* Ticks() override;
     const TrayIcon& Tray() const { return *tray_; }
 
     bool ExecuteCommand(uint32_t id) { return commands_->Execute(id); }

@@ -6,16 +6,16 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
+#include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/internal_errors.h"
 #include "engine/render_worker.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
 #include "shell/app_state.h"
-#include "document/zel_doc.h"
 #include "shell/doc_host.h"
 #include "shell/main_frame.h"
 #include "shell/view_port.h"

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 #include "tests/export_test_support.h"
 
 namespace zel {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "tests/export_test_support.h"
 
 namespace zel {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 
 namespace zel {
 namespace {

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "document/app_pictures.h"
 #include "frame_stubs.h"
+#include "model/app_pictures.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
 #include "platform/tray_icon.h"
@@ -201,9 +201,25 @@ TEST_F(MainFrameTest, ChangePaletteIsGrayedAtTheStart)
     view->flags = 0x300000;
     frame->RefreshInterface();
     EXPECT_TRUE(frame->Commands().Action(ID_CHANGE_PALETTE)->isEnabled());
-    ASSERT_TRUE(frame->ExecuteCommand(ID_SET2));
-    ASSERT_TRUE(frame->ExecuteCommand(ID_EDIT_COPY));
-    EXPECT_EQ(view->ids, (std::vector<uint32_t>{ID_SET2, ID_EDIT_COPY}));
+}
+
+TEST_F(MainFrameTest, PaletteCommandsBecomeTheViewsPaletteSourceCalls)
+{
+    view->flags = 0x300000;
+    const struct {
+        uint32_t id;
+        const char* call;
+    } cases[] = {
+        {ID_SET1, "set 3"},      {ID_SET2, "set 4"},         {ID_SET3, "set 5"},
+        {ID_SET4, "set 6"},      {ID_SET1_KEY, "set 3"},     {ID_SET2_KEY, "set 4"},
+        {ID_SET3_KEY, "set 5"},  {ID_SET4_KEY, "set 6"},     {ID_NEXT_PALETTE, "step 1"},
+        {ID_CHANGE_PALETTE, "step 1"}, {ID_EDIT_COPY, "step 1"}, {ID_EDIT_CUT, "step -1"},
+    };
+    for (const auto& c : cases) {
+        view->calls.clear();
+        ASSERT_TRUE(frame->ExecuteCommand(c.id)) << c.id;
+        EXPECT_EQ(view->calls, std::vector<std::string>{c.call}) << c.id;
+    }
 }
 
 TEST_F(MainFrameTest, TryBecomesStopWhileBusy)
@@ -241,7 +257,7 @@ TEST_F(MainFrameTest, FastEditOnlySwitchesOn)
     EXPECT_FALSE(frame->StateOf(ID_FAST_EDIT).checked);
     ASSERT_TRUE(frame->ExecuteCommand(ID_FAST_EDIT));
     EXPECT_TRUE(Flags() & GF_FAST_EDIT);
-    EXPECT_EQ(view->ids, (std::vector<uint32_t>{ID_FAST_EDIT}));
+    EXPECT_EQ(view->calls, std::vector<std::string>{"fast edit"});
     EXPECT_FALSE(Enabled(ID_FAST_EDIT));
     EXPECT_TRUE(frame->StateOf(ID_FAST_EDIT).checked);
 }

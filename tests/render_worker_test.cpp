@@ -1,8 +1,8 @@
 #include "engine/render_worker.h"
 
-#include "document/app_pictures.h"
 #include "engine/internal_errors.h"
 #include "engine/pipeline_engine.h"
+#include "model/app_pictures.h"
 #include "tests/counting_engine.h"
 
 #include <gtest/gtest.h>

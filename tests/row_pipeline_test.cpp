@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "document/picture.h"
+#include "model/picture.h"
 
 namespace zel {
 namespace {

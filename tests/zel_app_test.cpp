@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
 #include "document/zel_doc.h"
 #include "frame_stubs.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
 #include "shell/app_state.h"

@@ -11,13 +11,13 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/pipeline_engine.h"
 #include "export/bitmap_dlg.h"
 #include "export/export_rules.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "numbers/format.h"
 #include "palette/palette_model.h"
 #include "platform/thread_priority.h"
@@ -42,27 +42,8 @@ constexpr uint32_t kPlainFlags = JOB_LAYOUT | JobFlags(0, 1, 0, 0);
 constexpr uint32_t kTryFlags = JOB_LAYOUT | JobFlags(0, 1, 1, 0);
 constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 
-constexpr uint32_t kFastEditCommand = 32794;
-constexpr uint32_t kCreateBitmapCommand = 57607;
-constexpr uint32_t kPreviewBitmapCommand = 57609;
 // The export and the preview: one job that is its own frame, area, colours and window.
 constexpr uint32_t kExportFlags = JOB_LAYOUT | JobFlags(0, 0, 0, 0);
-
-struct PaletteCommand {
-    uint32_t id;
-    bool relative;
-    int32_t value;
-};
-constexpr PaletteCommand kPaletteCommands[] = {
-    {57634, true, 1},   // Ctrl+C, Ctrl+Insert
-    {57635, true, -1},  // Ctrl+X, Shift+Delete
-    {32795, true, 1},   // "&Change_palette"
-    {32805, true, 1},   // "Next"
-    {32798, false, 3}, {32806, false, 3},  // Set1
-    {32800, false, 4}, {32807, false, 4},  // Set2
-    {32801, false, 5}, {32808, false, 5},  // Set3
-    {32802, false, 6}, {32809, false, 6},  // Set4
-};
 constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
 
 // The window and the method's parameters: what a zoom or a probe moves between pictures.
@@ -322,44 +303,36 @@ uint32_t CZelView::ViewCommand(int32_t code)
     return viewFlags;
 }
 
-bool CZelView::OnCommand(uint32_t id)
+void CZelView::StepPaletteSource(int32_t step)
 {
-    if (id == kFastEditCommand) {
-        FastEdit();
-        return true;
-    }
-    if (id == kCreateBitmapCommand) {
-        CreateBitmap();
-        return true;
-    }
-    if (id == kPreviewBitmapCommand) {
-        PreviewBitmap();
-        return true;
-    }
-    const auto* command = std::find_if(std::begin(kPaletteCommands), std::end(kPaletteCommands),
-                                       [id](const PaletteCommand& c) { return c.id == id; });
-    if (command == std::end(kPaletteCommands))
-        return false;
+    UsePaletteSource(paletteSource + step);
+}
+
+void CZelView::SetPaletteSource(int32_t source)
+{
+    UsePaletteSource(source);
+}
+
+void CZelView::UsePaletteSource(int32_t source)
+{
     if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags & VF_GALLERY))
-        return true;
-    paletteSource = command->relative ? paletteSource + command->value : command->value;
-    paletteSource = std::max(paletteSource, int32_t(AP_DOC_PALETTE));
-    const Picture* source = nullptr;
+        return;
+    paletteSource = std::max(source, int32_t(AP_DOC_PALETTE));
+    const Picture* picture = nullptr;
     if (paletteSource < kFirstDocumentSource)
-        source = &AppPictures()[size_t(paletteSource)];
+        picture = &AppPictures()[size_t(paletteSource)];
     else
-        source = document_->PictureAt(paletteSource - kFirstDocumentSource);
-    if (source == nullptr) {
+        picture = document_->PictureAt(paletteSource - kFirstDocumentSource);
+    if (picture == nullptr) {
         paletteSource = AP_DOC_PALETTE;
-        source = &AppPictures()[AP_DOC_PALETTE];
+        picture = &AppPictures()[AP_DOC_PALETTE];
     }
     Active().CopyFrom(*document_->CurrentPicture());
-    ApplyPalette(Active(), *source);
+    ApplyPalette(Active(), *picture);
     if (frame_ != nullptr)
         frame_->ShowActivePalette();
     Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
     ViewCommand(VC_TRY);
-    return true;
 }
 
 void CZelView::FastEdit()

@@ -12,10 +12,10 @@
 
 #include <QWidget>
 
-#include "document/picture.h"
 #include "engine/render_job.h"
 #include "engine/render_worker.h"
 #include "export/export_host.h"
+#include "model/picture.h"
 #include "platform/paint_surface.h"
 #include "view/frame_link.h"
 #include "view/view_codes.h"
@@ -53,8 +53,11 @@ public:
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
     uint32_t ViewFlags() const { return viewFlags.load(); }
-    // The palette-source commands and "Fast edit"; false for a command that is not the view's.
-    bool OnCommand(uint32_t id);
+    // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
+    // a palette set's AppPictures slot; the active palette picture then shows the source's
+    // palette over the current picture. Nothing happens without a current picture.
+    void StepPaletteSource(int32_t step);
+    void SetPaletteSource(int32_t source);
     // The application's user message: -1 first idle, -2 worker started, 1 render ended.
     void UserMessage(int64_t code);
     // Around system commands: 16 stop, 256 suspend the worker, 512 resume it.
@@ -137,6 +140,7 @@ private:
     int32_t ExportRow(int32_t code, const uint8_t* pixels) override;
     bool ExportDialogOpen() override;
 
+    void UsePaletteSource(int32_t source);
     Picture* ShownPicture() const;
     Picture& Active();
     RenderJob& Entry(int index);
