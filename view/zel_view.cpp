@@ -445,9 +445,7 @@ void CZelView::CreateBitmap()
     }
     CBitmapDlg dialog(*this, frame_ != nullptr ? frame_->BitmapFileName() : std::string(), x, y,
                       window());
-    SetExportDialog(&dialog);
     dialog.exec();
-    SetExportDialog(nullptr);
     lastExportX = dialog.SizeX();
     lastExportY = dialog.SizeY();
     GlobalFlags &= ~GF_EXPORTING;
@@ -487,6 +485,8 @@ int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
         lastExportY = sizeY;
         return 0;
     }
+    lastExportX = sizeX;
+    lastExportY = sizeY;
     GlobalFlags &= ~GF_RECORD_STATS;
     DropSelection();
     Picture* picture = &AppPictures()[AP_ANNOUNCE];

@@ -77,8 +77,7 @@ public:
     // ExportHost, for the export dialog.
     int32_t ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY) override;
     TickHooks* ExportTicks() override;
-    // The dialog the worker hands export rows to while it is open; null when none is.
-    void SetExportDialog(CBitmapDlg* dialog);
+    void SetExportDialog(CBitmapDlg* dialog) override;
 
     int32_t MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys);
     void DropSelection();
