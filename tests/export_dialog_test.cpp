@@ -27,6 +27,7 @@
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/pipeline_engine.h"
+#include "export/bitmap_writer.h"
 #include "export/export_cli.h"
 #include "export/export_rules.h"
 #include "model/app_pictures.h"

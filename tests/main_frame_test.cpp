@@ -244,11 +244,54 @@ TEST_F(MainFrameTest, TryBecomesStopWhileBusy)
 
 TEST_F(MainFrameTest, CommandsOfLaterDialogsAreDisabled)
 {
-    for (uint32_t id : {ID_CREATE_BITMAP, ID_PREVIEW_BITMAP, ID_OPTIONS, ID_PALETTE, ID_DOCUMENT,
-                        ID_PARAMS, ID_APP_ABOUT, ID_GALLERY, ID_EDIT_PASTE, ID_EDIT_UNDO})
+    for (uint32_t id : {ID_OPTIONS, ID_PALETTE, ID_DOCUMENT, ID_PARAMS, ID_APP_ABOUT, ID_GALLERY,
+                        ID_EDIT_PASTE, ID_EDIT_UNDO})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_REFRESH));
     EXPECT_TRUE(Enabled(ID_LOAD_PALETTE));
+}
+
+TEST_F(MainFrameTest, BitmapCommandsNeedACurrentPictureAndCreateAnIdleWorker)
+{
+    struct Case {
+        uint32_t viewFlags;
+        bool busy;
+        bool create, preview;
+    };
+    const Case cases[] = {
+        {0, false, false, false},
+        {DOC_HAS_CURRENT, false, true, true},
+        {DOC_HAS_CURRENT, true, false, true},
+        {0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        view->flags = c.viewFlags;
+        if (c.busy) frame->frameFlags.fetch_or(FRAME_BUSY);
+        else frame->frameFlags.fetch_and(~FRAME_BUSY);
+        EXPECT_EQ(Enabled(ID_CREATE_BITMAP), c.create) << c.viewFlags << " " << c.busy;
+        EXPECT_EQ(Enabled(ID_PREVIEW_BITMAP), c.preview) << c.viewFlags << " " << c.busy;
+    }
+    frame->frameFlags.fetch_and(~FRAME_BUSY);
+    view->flags = DOC_HAS_CURRENT;
+    ASSERT_TRUE(frame->ExecuteCommand(ID_PREVIEW_BITMAP));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_CREATE_BITMAP));
+    EXPECT_EQ(view->calls, (std::vector<std::string>{"preview bitmap", "create bitmap"}));
+}
+
+TEST_F(MainFrameTest, BitmapFileNameIsKeptAndStoredOnlyWhenRegistered)
+{
+    frame->KeepBitmapFileName("/pics/a.png");
+    EXPECT_EQ(frame->BitmapFileName(), "/pics/a.png");
+    frame->SaveSettings();
+    EXPECT_EQ(store.values.count("BitmapFile"), 0u);
+    SetFlags(GF_REGISTERED);
+    frame->SaveSettings();
+    EXPECT_EQ(store.values["BitmapFile"], "/pics/a.png");
+    store.writable = false;
+    frame->KeepBitmapFileName("/pics/b.bmp");
+    frame->SaveSettings();
+    EXPECT_TRUE(frame->frameFlags.load() & FRAME_URGENT);
+    EXPECT_NE(frame->Ticks(), nullptr);
 }
 
 TEST_F(MainFrameTest, FastEditOnlySwitchesOn)
