@@ -264,7 +264,7 @@ int Export(const ExportRequest& request, CommandLineIo& io)
         RenderImage(picture, request.width, request.height, *writer, [&](int32_t done) {
             progress.Update(done);
             return !(io.interrupted && io.interrupted());
-        });
+        }, io.interruptRequest);
     writer.reset();
     progress.End();
 
@@ -296,11 +296,13 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     return kExitOk;
 }
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// Set by the signal handler and read by the rows being computed: lock-free, so safe in both.
+std::atomic<int32_t> gInterrupted{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int)
 {
-    gInterrupted = 1;
+    gInterrupted.store(1, std::memory_order_relaxed);
 }
 
 bool IsTerminal(std::FILE* stream)
@@ -315,14 +317,16 @@ bool IsTerminal(std::FILE* stream)
 }  // namespace
 
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
-                          const std::function<bool(int32_t rowsDone)>& onRow)
+                          const std::function<bool(int32_t rowsDone)>& onRow,
+                          const std::atomic<int32_t>* stopRequest)
 {
     BitmapWriter writer(out, width, height);
-    return RenderImage(picture, width, height, writer, onRow);
+    return RenderImage(picture, width, height, writer, onRow, stopRequest);
 }
 
 ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, RowWriter& writer,
-                         const std::function<bool(int32_t rowsDone)>& onRow)
+                         const std::function<bool(int32_t rowsDone)>& onRow,
+                         const std::atomic<int32_t>* stopRequest)
 {
     if (width < kBitmapMinSide || width > kBitmapMaxSide || height < kBitmapMinSide ||
         height > kBitmapMaxSide)
@@ -353,7 +357,9 @@ ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, 
     };
 
     RowPipeline pipeline;
-    const JobResult result = pipeline.DrawJob(WholeFrameJob(picture, width, height, true), hooks);
+    PipelineJob job = WholeFrameJob(picture, width, height, true);
+    job.stopRequest = stopRequest;
+    const JobResult result = pipeline.DrawJob(job, hooks);
     if (result.stopCode == kWriteError)
         return {ExportStatus::WriteFailed, error};
     if (result.stopCode != 0)
@@ -466,9 +472,11 @@ bool IsCommandLineRequest(int argc, const char* const* argv)
 int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr), [] { return gInterrupted != 0; }};
+    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
+                     [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
     io.pngWriter = std::move(pngWriter);
-    gInterrupted = 0;
+    io.interruptRequest = &gInterrupted;
+    gInterrupted.store(0, std::memory_order_relaxed);
     const auto previousInt = std::signal(SIGINT, OnInterrupt);
     const auto previousTerm = std::signal(SIGTERM, OnInterrupt);
     const int status = RunCommandLine(args, io);

@@ -4,6 +4,7 @@
 // gives a PNG file with the same pixels); with `--document FILE.zel [--picture N]` it renders
 // picture N of a saved document instead.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/app_pictures.h"
 #include "export/row_writer.h"
+#include "model/app_pictures.h"
 
 namespace zel {
 
@@ -27,12 +28,15 @@ struct ExportResult {
 
 // Renders the picture as one job whose frame and area are the whole bitmap (each side
 // 16 .. 20000), rows bottom-up, and streams the file (headers and rows) to `out`. onRow gets
-// the number of rows written after each row; returning false stops the export.
+// the number of rows written after each row; returning false stops the export. While
+// stopRequest reads non-zero the export stops, within a row however long its iterations.
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
-                          const std::function<bool(int32_t rowsDone)>& onRow = {});
+                          const std::function<bool(int32_t rowsDone)>& onRow = {},
+                          const std::atomic<int32_t>* stopRequest = nullptr);
 // The same through any row writer made for width x height (its header, rows and Finish).
 ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, RowWriter& writer,
-                         const std::function<bool(int32_t rowsDone)>& onRow = {});
+                         const std::function<bool(int32_t rowsDone)>& onRow = {},
+                         const std::atomic<int32_t>* stopRequest = nullptr);
 
 // Makes the writer of a format that lives outside this library (PNG): the stream, the size and
 // a path beside which the writer may keep a scratch file.
@@ -59,6 +63,7 @@ struct CommandLineIo {
     bool progress = false;              // err is a terminal: keep a progress line on it
     std::function<bool()> interrupted;  // polled between rows
     RowWriterMaker pngWriter = {};      // writes names ending in ".png"; empty: refused
+    const std::atomic<int32_t>* interruptRequest = nullptr;  // read inside long rows too
 };
 
 constexpr int kExitOk = 0;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "numbers/info_report.h"
 #include "numbers/text_table.h"
 #include "platform/app_tick.h"
+#include "platform/report_box.h"
 #include "platform/settings_store.h"
 #include "platform/tray_icon.h"
 #include "shell/app_state.h"
@@ -97,6 +99,8 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     }
     SetFrameBits(FRAME_CREATED, true);
     setAcceptDrops(true);
+    if (store_ && (Flags() & GF_REGISTERED))
+        lastFolder_ = QString::fromStdString(store_->ReadText(kValueLastFolder).value_or(std::string()));
 
     commands_->BuildMenuBar(menuBar(), kMainMenu, kMainMenuSize);
     commands_->AddAccelerators(kAccelerators, kAcceleratorCount);
@@ -535,10 +539,7 @@ void CMainFrame::ShowReport(const QString& title, const QString& text, bool warn
         prompts.showReport(title, text, warning);
         return;
     }
-    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, text,
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setStyleSheet(Latin("QLabel { font-family: monospace; }"));
+    ReportBox box(title, text, warning, this);
     box.exec();
 }
 
@@ -611,11 +612,25 @@ bool CMainFrame::SaveModified()
     return !document_->Modified();
 }
 
-QString CMainFrame::ChooseFileToOpen()
+QString CMainFrame::ChooseFile(bool save, const QString& title, const QString& suggestedName)
 {
-    if (prompts.chooseFile) return prompts.chooseFile(false, QString());
-    return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                        Latin(kFileFilter) + Latin(";;All Files (*)"));
+    const QString folder = lastFolder_.isEmpty() || !QFileInfo(lastFolder_).isDir() ? QDir::currentPath()
+                                                                                   : lastFolder_;
+    FileRequest request{save, title, folder};
+    if (save) request.start = suggestedName.contains(QLatin1Char('/')) ? suggestedName
+                                                                       : QDir(folder).filePath(suggestedName);
+    QString path;
+    if (prompts.chooseFile)
+        path = prompts.chooseFile(request);
+    else if (save)
+        path = QFileDialog::getSaveFileName(this, title, request.start, Latin(kFileFilter));
+    else
+        path = QFileDialog::getOpenFileName(this, title, request.start,
+                                            Latin(kFileFilter) + Latin(";;All Files (*)"));
+    if (path.isEmpty()) return path;
+    lastFolder_ = QFileInfo(path).absolutePath();
+    if (store_ && (Flags() & GF_REGISTERED)) store_->SetValue(kValueLastFolder, lastFolder_.toStdString());
+    return path;
 }
 
 void CMainFrame::ShowError(const std::string& text)
@@ -628,13 +643,13 @@ void CMainFrame::ShowError(const std::string& text)
 
 void CMainFrame::OnOpen()
 {
-    const QString path = ChooseFileToOpen();
+    const QString path = ChooseFile(false, Latin("Open"), QString());
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
 void CMainFrame::OnLoadPalette()
 {
-    const QString path = ChooseFileToOpen();
+    const QString path = ChooseFile(false, Latin("Load palette"), QString());
     if (path.isEmpty()) return;
     SetFlags(GF_PALETTES_ONLY);
     OpenDocumentFile(path);
@@ -652,6 +667,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
         return false;
     }
     const QString full = QFileInfo(path).absoluteFilePath();
+    const std::size_t messagesBefore = App().messageText.Text().size();
     const ReadOutcome outcome = document_->ReadFile(full.toStdString());
     // A file that could not be opened never reaches the reader: its modes must not linger.
     ClearFlags(GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS);
@@ -669,6 +685,13 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
     UpdateTitle();
     AfterRead();
     UpdateUrgent();
+    // A file that could not be read is said at once; its lines stay under "Urgent" as well.
+    if (outcome != ReadOutcome::Read) {
+        std::string added = App().messageText.Text().substr(std::min(messagesBefore, App().messageText.Text().size()));
+        while (!added.empty() && added.front() == '\n') added.erase(added.begin());
+        if (added.empty()) added = Text(TX_CANT_OPEN) + full.toStdString();
+        ShowError(added);
+    }
     return outcome == ReadOutcome::Read;
 }
 
@@ -688,10 +711,8 @@ void CMainFrame::OnSave()
 
 void CMainFrame::OnSaveAs()
 {
-    QString suggested = documentPath_.isEmpty() ? Latin(kUntitled) + Latin(".zel") : documentPath_;
-    QString path = prompts.chooseFile
-                       ? prompts.chooseFile(true, suggested)
-                       : QFileDialog::getSaveFileName(this, QString(), suggested, Latin(kFileFilter));
+    const QString suggested = documentPath_.isEmpty() ? Latin(kUntitled) + Latin(".zel") : documentPath_;
+    QString path = ChooseFile(true, Latin("Save As"), suggested);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += Latin(".zel");
     SaveDocumentFile(path);

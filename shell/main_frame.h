@@ -53,9 +53,16 @@ class CMainFrame : public QMainWindow, public FrameLink {
     Q_OBJECT
 public:
     // The questions and notices the frame puts to the user; tests replace them.
+    // What a file dialog asks: its title, whether it saves, and where it starts (a folder, or
+    // the suggested file for Save As).
+    struct FileRequest {
+        bool save = false;
+        QString title;
+        QString start;
+    };
     struct Prompts {
-        // A file name for Open (save false) or Save As (save true); empty for Cancel.
-        std::function<QString(bool save, const QString& suggested)> chooseFile;
+        // A file name for Open, Load palette or Save As; empty for Cancel.
+        std::function<QString(const FileRequest& request)> chooseFile;
         // The save prompt: 1 save, 0 discard, -1 cancel.
         std::function<int(const QString& documentName)> askSave;
         std::function<void(const QString& title, const QString& text, bool warning)> showReport;
@@ -148,7 +155,8 @@ private:
     void ShowReport(const QString& title, const QString& text, bool warning);
     void ShowInfoReport();
     void ShowCurObjectReport();
-    QString ChooseFileToOpen();
+    // Asks for a file; remembers the folder of the one chosen for the next dialog.
+    QString ChooseFile(bool save, const QString& title, const QString& suggestedName);
     void ShowError(const std::string& text);
     void OnTick();
     void OnSave();
@@ -190,6 +198,7 @@ private:
     std::array<QAction*, 4> recentActions_{};
 
     QString documentPath_;
+    QString lastFolder_;  // where the next file dialog starts; empty for the current folder
     QStringList recentFiles_;
     std::unique_ptr<TrayIcon> tray_;
 };

@@ -103,6 +103,7 @@ bool CZelApp::InitInstance(const QStringList& files)
     RegisterMethods(Methods());
 
     frame_ = std::make_unique<CMainFrame>(*tick_, &store_);
+    frame_->prompts = framePrompts;
     document_ = std::make_unique<CZelDoc>();
     document_->SetActivePalette(&frame_->ActivePicture());
     docHost_ = std::make_unique<DocHost>(
