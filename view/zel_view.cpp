@@ -445,6 +445,7 @@ void CZelView::CreateBitmap()
     }
     CBitmapDlg dialog(*this, frame_ != nullptr ? frame_->BitmapFileName() : std::string(), x, y,
                       window());
+    dialog.SetOwnerRect(window()->frameGeometry());
     dialog.exec();
     lastExportX = dialog.SizeX();
     lastExportY = dialog.SizeY();
