@@ -34,6 +34,10 @@ public:
     // NOTICE_* around system commands.
     virtual void SystemNotice(int32_t code) = 0;
     virtual void UpdateCursor(bool busy) = 0;
+    // The active palette was edited.
+    virtual void PaletteEdited() {}
+    // Replaces the view's copy of the document's current, deleted and erased bits.
+    virtual void SetDocumentBits(uint32_t status) = 0;
 };
 
 }  // namespace zel

@@ -21,19 +21,21 @@
 #include "view/frame_link.h"
 
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QToolBar;
+class QPushButton;
 class QToolButton;
 class QUrl;
 
 namespace zel {
 
 class AppTick;
+class CPaletteBar;
 class FrameDocument;
 class FrameView;
 class SettingsStore;
 class TrayIcon;
+struct OptionsState;
 
 // Bits of the frame's state word (FRAME_BUSY comes with the view's link).
 constexpr uint32_t FRAME_TRY_STOP = 0x2;
@@ -82,6 +84,10 @@ public:
     void SetBarText(const std::string& text) override;
     void RefreshInterface() override;
     Picture& ActivePicture() override { return activePicture_; }
+    void ShowActivePalette() override;
+    // The view's Shift key, for the palette strip's hints.
+    void ShiftKey(bool down) override;
+    CPaletteBar& PaletteBar() { return *palette_; }
 
     // Adds a line to the message list (null empties it) and brings "Urgent" up to date.
     void AddMessage(const char* text, bool newLine);
@@ -157,6 +163,21 @@ private:
     void ShowCurObjectReport();
     // Asks for a file; remembers the folder of the one chosen for the next dialog.
     QString ChooseFile(bool save, const QString& title, const QString& suggestedName);
+    // The about box; in help mode only one at a time.
+    void ShowAbout(bool helpMode);
+    void OnDocumentDialog();
+    void OnOptions();
+    bool AnnounceVisible();
+    // AppPictures slot 0 for an announce choice; a preview of "This" shows "Default".
+    void BuildAnnounce(int32_t choice, bool preview);
+public:
+    // The options dialog's live preview: only while the announce picture is shown.
+    void PreviewAnnounce(int32_t choice);
+    // What follows every closing of the options dialog.
+    void AfterOptions(bool registered, const OptionsState& state);
+    // Carries out a result of the document dialog on the document and the view.
+    void ApplyDocumentResult(int result);
+private:
     void ShowError(const std::string& text);
     void OnTick();
     void OnSave();
@@ -191,8 +212,8 @@ private:
 
     QToolBar* toolBar_ = nullptr;
     QToolBar* paletteBar_ = nullptr;
-    QLineEdit* readOut_ = nullptr;
-    QToolButton* tryButton_ = nullptr;
+    CPaletteBar* palette_ = nullptr;
+    QPushButton* tryButton_ = nullptr;
     QLabel* panes_[3] = {};
     QAction* urgentAction_ = nullptr;
     std::array<QAction*, 4> recentActions_{};

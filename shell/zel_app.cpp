@@ -94,6 +94,7 @@ void CZelApp::UseSettingsFile()
         const Picture& set1 = pictures[AP_SET1];
         const double reals[kSpareColours] = {set1.xmax, set1.xmin, set1.ymax, set1.ymin};
         for (int k = 0; k < kSpareColours; ++k) frame_->SpareColours()[k].color = SpareColourFromReal(reals[k]);
+        frame_->ShowActivePalette();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include "model/global_flags.h"
 #include "numbers/format.h"
 #include "palette/palette_model.h"
+#include "platform/resources.h"
 #include "platform/thread_priority.h"
 #include "view/view_text.h"
 
@@ -99,7 +101,7 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::CrossCursor);
+    setCursor(ZelCursor(kCursorView));
     activePicture = &ownActive_;
     worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
     worker_->request.jobTable = &jobTable;
@@ -208,6 +210,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
     viewFlags |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
         GlobalFlags |= GF_RECORD_STATS;
+    wholeTryShown_ = false;
     const uint32_t bits = uint32_t(code);
 
     if (bits & uint32_t(VC_TRY)) {
@@ -220,6 +223,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
         if (Grown(clientRect, 1) == Entry(ENTRY_SELECTION).rect) {
             request.cacheStore = 1;
             viewFlags &= ~(VF_TRY_SHOWN | VF_SELECTION);
+            wholeTryShown_ = true;
         }
         RequestRender(0);
     } else if (bits & uint32_t(VC_GALLERY)) {
@@ -303,6 +307,11 @@ uint32_t CZelView::ViewCommand(int32_t code)
     return viewFlags;
 }
 
+void CZelView::SetDocumentBits(uint32_t status)
+{
+    viewFlags = (viewFlags & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
+}
+
 void CZelView::StepPaletteSource(int32_t step)
 {
     UsePaletteSource(paletteSource + step);
@@ -333,6 +342,34 @@ void CZelView::UsePaletteSource(int32_t source)
         frame_->ShowActivePalette();
     Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
     ViewCommand(VC_TRY);
+}
+
+void CZelView::PaletteEdited()
+{
+    if (document_ == nullptr || (viewFlags & (VF_GALLERY | VF_PREVIEW)))
+        return;
+    // What "Try" put on the screen follows the active palette; with fast edit on, the values
+    // come from the cache and nothing is iterated again.
+    if (wholeTryShown_) {
+        Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
+        ViewCommand(VC_TRY);
+    } else if (viewFlags & VF_TRY_SHOWN) {
+        ViewCommand(VC_TRY);
+    }
+}
+
+void CZelView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
+        frame_->ShiftKey(true);
+    QWidget::keyPressEvent(event);
+}
+
+void CZelView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
+        frame_->ShiftKey(false);
+    QWidget::keyReleaseEvent(event);
 }
 
 void CZelView::FastEdit()
@@ -423,7 +460,7 @@ void CZelView::UpdateCursor(bool busy)
         setCursor(Qt::WaitCursor);
         return;
     }
-    setCursor(Qt::CrossCursor);
+    setCursor(ZelCursor(kCursorView));
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
     if (buffersReady && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip <= 0 && !rightHeld) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
@@ -610,6 +647,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         statusSkip = 0;
         rightHeld = 0;
         leftDrag = 1;
+        wholeTryShown_ = false;
         DropSelection();
         selection = RenderRect{};
         drag.left = x;
@@ -784,7 +822,7 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
     const int32_t result = MouseEvent(at.x(), at.y(), kind, keys);
     switch (kind) {
     case MOUSE_MOVE:
-        setCursor(worker_->Busy() != 0 ? Qt::WaitCursor : Qt::CrossCursor);
+        setCursor(worker_->Busy() != 0 ? QCursor(Qt::WaitCursor) : ZelCursor(kCursorView));
         if (result == MOUSE_SHOW_POINT) {
             if (statusSkip <= 0)
                 ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);

@@ -53,6 +53,8 @@ public:
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
     uint32_t ViewFlags() const { return viewFlags.load(); }
+    // Replaces the copy of the document's current, deleted and erased bits in viewFlags.
+    void SetDocumentBits(uint32_t status);
     // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
     // a palette set's AppPictures slot; the active palette picture then shows the source's
     // palette over the current picture. Nothing happens without a current picture.
@@ -78,6 +80,8 @@ public:
     int32_t ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY) override;
     TickHooks* ExportTicks() override;
     void SetExportDialog(CBitmapDlg* dialog) override;
+    // The active palette was edited: a "Try" result on the screen is drawn again with it.
+    void PaletteEdited();
 
     int32_t MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys);
     void DropSelection();
@@ -124,6 +128,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // RenderHost: called on the worker's thread.
@@ -176,6 +182,8 @@ private:
     // changes the dialog.
     std::mutex exportLock_;
     CBitmapDlg* exportDialog_ = nullptr;
+    // The last "Try" covered the whole picture (its flags are then cleared).
+    bool wholeTryShown_ = false;
 };
 
 }  // namespace zel
