@@ -1,4 +1,5 @@
 #include "document/app_pictures.h"
+#include "test_pictures.h"
 
 #include <ostream>
 #include <string>
@@ -102,8 +103,7 @@ TEST(AppPicturesTest, FillFromTemplates)
     table[0].flags = 1;
     FillAppPictures(table);
 
-    Picture announce;
-    announce.Reset(&BuiltInTemplate(TemplateId::Default));
+    Picture announce = TemplatePicture(TemplateId::Default);
     EXPECT_EQ(table[AP_ANNOUNCE], announce);
     EXPECT_EQ(table[AP_STORED_ANNOUNCE], announce);
     EXPECT_EQ(table[7], Picture());

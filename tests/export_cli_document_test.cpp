@@ -44,7 +44,7 @@ protected:
             doc.AddPicture();
             doc.CurrentPicture()->CopyFrom(*p);
         }
-        const std::string path = Path(name);
+        const std::string path = PathOf(name);
         EXPECT_EQ(doc.Save(path), 0u);
         return path;
     }
@@ -64,22 +64,22 @@ protected:
 TEST_F(ExportDocumentTest, RendersTheChosenPicture)
 {
     const std::string doc = SaveDocument("two.zel", {&sunken_, &dark_});
-    const std::string out = Path("second.bmp");
+    const std::string out = PathOf("second.bmp");
     ASSERT_EQ(Run({"--export", out, "--size", "40x30", "--document", doc, "--picture", "2"}), kExitOk)
         << err_.str();
-    EXPECT_EQ(ReadAll(out), Rendered(dark_, 40, 30));
+    EXPECT_EQ(ReadBytes(out), Rendered(dark_, 40, 30));
     EXPECT_TRUE(err_.str().empty());
 
-    const std::string first = Path("first.bmp");
+    const std::string first = PathOf("first.bmp");
     ASSERT_EQ(Run({"--export=" + first, "--size=40x30", "--document=" + doc}), kExitOk) << err_.str();
-    EXPECT_EQ(ReadAll(first), Rendered(sunken_, 40, 30));
-    EXPECT_NE(ReadAll(first), ReadAll(out));
+    EXPECT_EQ(ReadBytes(first), Rendered(sunken_, 40, 30));
+    EXPECT_NE(ReadBytes(first), ReadBytes(out));
 }
 
 TEST_F(ExportDocumentTest, MissingPictureNumberWritesNothing)
 {
     const std::string doc = SaveDocument("two.zel", {&sunken_, &dark_});
-    const std::string out = Path("pic.bmp");
+    const std::string out = PathOf("pic.bmp");
     EXPECT_EQ(Run({"--export", out, "--document", doc, "--picture", "3"}), kExitIoError);
     EXPECT_EQ(err_.str(), "zel: " + doc + " has no picture 3 (it holds 2)\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"two.zel"});
@@ -107,33 +107,33 @@ TEST_F(ExportDocumentTest, DamagedDocumentsGiveTheDocumentMessages)
         {"unknown method", [](std::string& f) { f.replace(48 + 5 * 624 + 4, 4, "Jul!"); },
          "Unknown document item ", false},
     };
-    const std::string good = ReadAll(SaveDocument("good.zel", {&dark_, &sunken_}));
-    const std::string out = Path("pic.bmp");
+    const std::string good = ReadBytes(SaveDocument("good.zel", {&dark_, &sunken_}));
+    const std::string out = PathOf("pic.bmp");
     std::ofstream(out) << "old picture";
     for (const DamageCase& c : cases) {
         std::string bytes = good;
         c.damage(bytes);
-        const std::string doc = Path("damaged.zel");
+        const std::string doc = PathOf("damaged.zel");
         std::ofstream(doc, std::ios::binary) << bytes;
         EXPECT_EQ(Run({"--export", out, "--document", doc}), kExitIoError) << c.name;
         const std::string expected = std::string("zel: ") + c.message + (c.withPath ? doc : "") + "\n";
         EXPECT_EQ(err_.str(), expected) << c.name;
-        EXPECT_EQ(ReadAll(out), "old picture") << c.name;
+        EXPECT_EQ(ReadBytes(out), "old picture") << c.name;
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"damaged.zel", "good.zel", "pic.bmp"}));
 }
 
 TEST_F(ExportDocumentTest, MissingDocumentFile)
 {
-    const std::string doc = Path("nowhere.zel");
-    EXPECT_EQ(Run({"--export", Path("pic.bmp"), "--document", doc}), kExitIoError);
+    const std::string doc = PathOf("nowhere.zel");
+    EXPECT_EQ(Run({"--export", PathOf("pic.bmp"), "--document", doc}), kExitIoError);
     EXPECT_EQ(err_.str(), "zel: Can't open " + doc + "\n");
     EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(ExportDocumentTest, BadDocumentArguments)
 {
-    const std::string out = Path("out.bmp");
+    const std::string out = PathOf("out.bmp");
     const std::vector<std::vector<std::string>> cases = {
         {"--export", out, "--document"},
         {"--export", out, "--document", ""},

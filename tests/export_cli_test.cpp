@@ -11,6 +11,7 @@
 
 #include "document/picture.h"
 #include "tests/export_test_support.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
@@ -36,7 +37,7 @@ uint32_t FilePixel(const std::string& file, int32_t width, int32_t x, int32_t y)
 
 TEST_F(ExportCliTest, BadArgumentsGiveAReasonAndTheUsage)
 {
-    const std::string out = Path("out.bmp");
+    const std::string out = PathOf("out.bmp");
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--size", "100x100"},
@@ -55,7 +56,7 @@ TEST_F(ExportCliTest, BadArgumentsGiveAReasonAndTheUsage)
         {"--export", out, "--template", "Desk top"},
         {"--export", out, "--bogus"},
         {"--export", out, "extra"},
-        {"--export", out, "--export", Path("other.bmp")},
+        {"--export", out, "--export", PathOf("other.bmp")},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -106,11 +107,11 @@ TEST_F(ExportCliTest, HelpListsTheOptions)
 
 TEST_F(ExportCliTest, DefaultTemplateIsWrittenAsABitmap)
 {
-    const std::string out = Path("pic.bmp");
+    const std::string out = PathOf("pic.bmp");
     ASSERT_EQ(Run({"--export", out, "--size", "640x480"}), kExitOk) << err_.str();
     EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
 
-    const std::string file = ReadAll(out);
+    const std::string file = ReadBytes(out);
     ASSERT_EQ(file.size(), 54u + 1920u * 480u);
     EXPECT_EQ(file.substr(0, 2), "BM");
     EXPECT_EQ(Read32(file, 2), 54u + 1920u * 480u);
@@ -128,8 +129,7 @@ TEST_F(ExportCliTest, DefaultTemplateIsWrittenAsABitmap)
     // The same picture without its border: identical inside the band of 31 pixels, and on the
     // outer edge faded by the border weight: K = 7 * 1 + 496 * 9 / 16 = 286 of J = 496, so a
     // channel of acc / 128 = u becomes (border * 128 * 210 + 286 * acc) / 496 / 128.
-    Picture plain;
-    plain.Reset(&BuiltInTemplate(TemplateId::Default));
+    Picture plain = TemplatePicture(TemplateId::Default);
     plain.flags &= ~FL_DO_BORD;
     std::ostringstream unbordered(std::ios::binary);
     ASSERT_EQ(RenderBitmap(plain, 640, 480, unbordered).status, ExportStatus::Done);
@@ -158,7 +158,7 @@ TEST_F(ExportCliTest, EveryTemplateExports)
 {
     for (const char* name : {"Default", "Raised", "Sunken", "Dark", "Design", "Set1", "Set2",
                              "Set3", "Set4"}) {
-        const std::string out = Path(std::string(name) + ".bmp");
+        const std::string out = PathOf(std::string(name) + ".bmp");
         EXPECT_EQ(Run({"--export", out, "--size", "17x16", "--template", name}), kExitOk) << name;
         EXPECT_EQ(fs::file_size(out), 54u + 52u * 16u) << name;
     }
@@ -167,7 +167,7 @@ TEST_F(ExportCliTest, EveryTemplateExports)
 
 TEST_F(ExportCliTest, ExistingFileIsReplacedWhenTheNewOneIsComplete)
 {
-    const std::string out = Path("pic.bmp");
+    const std::string out = PathOf("pic.bmp");
     std::ofstream(out) << "old";
     EXPECT_EQ(Run({"--export", out, "--size", "16x16"}), kExitOk);
     EXPECT_EQ(fs::file_size(out), 54u + 768u);
@@ -176,26 +176,26 @@ TEST_F(ExportCliTest, ExistingFileIsReplacedWhenTheNewOneIsComplete)
 
 TEST_F(ExportCliTest, InterruptedExportLeavesTheOldFile)
 {
-    const std::string out = Path("pic.bmp");
+    const std::string out = PathOf("pic.bmp");
     std::ofstream(out) << "old";
     EXPECT_EQ(Run({"--export", out, "--size", "64x64"}, true), kExitInterrupted);
-    EXPECT_EQ(ReadAll(out), "old");
+    EXPECT_EQ(ReadBytes(out), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
     EXPECT_NE(err_.str().find(out), std::string::npos);
 
-    const std::string fresh = Path("new.bmp");
+    const std::string fresh = PathOf("new.bmp");
     EXPECT_EQ(Run({"--export", fresh, "--size", "64x64"}, true), kExitInterrupted);
     EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST_F(ExportCliTest, UnwritablePathsFailNamingThePath)
 {
-    std::ofstream(Path("plain-file")) << "x";
-    fs::create_directories(Path("a-folder"));
+    std::ofstream(PathOf("plain-file")) << "x";
+    fs::create_directories(PathOf("a-folder"));
     const std::vector<std::string> targets = {
-        Path("missing-folder/pic.bmp"),
-        Path("plain-file/pic.bmp"),
-        Path("a-folder"),
+        PathOf("missing-folder/pic.bmp"),
+        PathOf("plain-file/pic.bmp"),
+        PathOf("a-folder"),
     };
     for (const std::string& target : targets) {
         EXPECT_EQ(Run({"--export", target, "--size", "16x16"}), kExitIoError) << target;
@@ -204,7 +204,7 @@ TEST_F(ExportCliTest, UnwritablePathsFailNamingThePath)
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"a-folder", "plain-file"}));
-    EXPECT_TRUE(fs::is_empty(Path("a-folder")));
+    EXPECT_TRUE(fs::is_empty(PathOf("a-folder")));
 }
 
 }  // namespace
