@@ -1,13 +1,15 @@
 #include "export/export_cli.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <iostream>
 
 #ifdef _WIN32
@@ -17,6 +19,7 @@
 #endif
 
 #include "document/picture.h"
+#include "document/safe_file.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
@@ -36,7 +39,6 @@ constexpr const char* kUsage =
     "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]";
 constexpr int kMaxSideDigits = 6;
 constexpr int kMaxPictureDigits = 9;
-constexpr int kTempNameTries = 100;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 std::string TemplateList()
@@ -66,15 +68,11 @@ bool SameNameIgnoringCase(const std::string& a, const char* b)
 // Decimal digits only, at most maxDigits of them.
 bool ParseDigits(const std::string& text, int maxDigits, int32_t& value)
 {
-    if (text.empty() || text.size() > std::size_t(maxDigits))
+    if (text.empty() || text.size() > std::size_t(maxDigits) || text[0] < '0' || text[0] > '9')
         return false;
-    value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9')
-            return false;
-        value = value * 10 + (ch - '0');
-    }
-    return true;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
 }
 
 // One side of a size: 16 .. 20000.
@@ -113,7 +111,8 @@ void PrintHelp(std::ostream& out)
         << "\n"
         << "Writes the picture of a built-in template to a 24-bit bitmap file, without a window.\n"
         << "  --export OUT.bmp   the file to write; an existing file is replaced only when the\n"
-        << "                     new one is complete\n"
+        << "                     new one is complete; a FIFO or device (/dev/stdout) is\n"
+        << "                     written directly; a folder is never replaced\n"
         << "  --size WxH         the size in pixels, each side 16..20000 (default 1024x768)\n"
         << "  --template NAME    " << TemplateList() << " (default Default)\n"
         << "  --document FILE    render a picture of a saved .zel document instead\n"
@@ -170,27 +169,6 @@ std::string SystemReason(int error, const char* fallback)
     return error != 0 ? std::strerror(error) : fallback;
 }
 
-// Creates a new, empty file beside `target` that no one else uses; returns its path or "".
-std::string CreateTempBeside(const std::string& target, int& error)
-{
-    for (int n = 0; n < kTempNameTries; ++n) {
-        std::string path = target;
-        if (n > 0)
-            path.append(".").append(std::to_string(n));
-        path.append(".tmp");
-        errno = 0;
-        // "x": fails when the name exists, so a concurrent run's file is never taken over.
-        if (std::FILE* f = std::fopen(path.c_str(), "wbx")) {
-            std::fclose(f);
-            return path;
-        }
-        error = errno;
-        if (error != EEXIST)
-            return {};
-    }
-    return {};
-}
-
 int Fail(CommandLineIo& io, const std::string& path, const std::string& reason)
 {
     io.err << "zel: cannot write '" << path << "': " << reason << "\n";
@@ -221,6 +199,15 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, Command
     return true;
 }
 
+int Interrupted(CommandLineIo& io, const std::string& path, bool direct)
+{
+    if (direct)
+        io.err << "zel: export interrupted; what reached '" << path << "' is incomplete\n";
+    else
+        io.err << "zel: export interrupted; '" << path << "' was not written\n";
+    return kExitInterrupted;
+}
+
 int Export(const ExportRequest& request, CommandLineIo& io)
 {
     Picture picture;
@@ -229,54 +216,37 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     else if (!LoadDocumentPicture(request, picture, io))
         return kExitIoError;
 
-    int error = 0;
-    const std::string temp = CreateTempBeside(request.outPath, error);
-    if (temp.empty())
-        return Fail(io, request.outPath, SystemReason(error, "no temporary file can be made"));
-
-    std::error_code ignored;
-    auto discard = [&]() { std::filesystem::remove(temp, ignored); };
-
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        error = errno;
-        discard();
-        return Fail(io, request.outPath, SystemReason(error, "the file cannot be opened"));
+    const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
+    SafeFileWriter writer;
+    if (!writer.Open(request.outPath, WriteTarget::FileOrStream)) {
+        if (stopRequested())
+            return Interrupted(io, request.outPath, false);
+        return Fail(io, request.outPath, writer.Result().reason);
     }
 
     ProgressLine progress(io.err, io.progress, request.height);
     const ExportResult result =
-        RenderBitmap(picture, request.width, request.height, file, [&](int32_t done) {
+        RenderBitmap(picture, request.width, request.height, writer.Stream(), [&](int32_t done) {
             progress.Update(done);
-            return !(io.interrupted && io.interrupted());
+            return !stopRequested();
         });
     progress.End();
 
-    if (result.status == ExportStatus::Stopped) {
-        file.close();
-        discard();
-        io.err << "zel: export interrupted; '" << request.outPath << "' was not written\n";
-        return kExitInterrupted;
+    // A stop signal can also end a write that waited for a reader.
+    if (result.status == ExportStatus::Stopped ||
+        (result.status == ExportStatus::WriteFailed && stopRequested())) {
+        const bool direct = writer.Direct();
+        writer.Abandon();
+        return Interrupted(io, request.outPath, direct);
     }
-    error = result.error;
-    if (result.status == ExportStatus::Done) {
-        errno = 0;
-        file.close();
-        if (file.fail())
-            error = errno;
-    }
-    if (result.status != ExportStatus::Done || file.fail()) {
-        file.close();
-        discard();
+    if (result.status != ExportStatus::Done) {
+        const int error = writer.StreamError() != 0 ? writer.StreamError() : result.error;
+        writer.Abandon();
         return Fail(io, request.outPath, SystemReason(error, "write error"));
     }
-
-    std::error_code ec;
-    std::filesystem::rename(temp, request.outPath, ec);
-    if (ec) {
-        discard();
-        return Fail(io, request.outPath, ec.message());
-    }
+    const SafeWriteResult committed = writer.Commit();
+    if (!committed.ok)
+        return Fail(io, request.outPath, committed.reason);
     return kExitOk;
 }
 
@@ -368,6 +338,11 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
             if (i + 1 >= args.size())
                 return name + " needs a value";
             value = args[++i];
+            // "--export -h" lost its file name; "--export=-h" or "./-h" names such a file.
+            if (!value.empty() && value[0] == '-')
+                return name == "--export" || name == "--document"
+                           ? name + " needs a file name, not '" + value + "'"
+                           : name + " needs a value, not '" + value + "'";
         }
         bool& seen = name == "--export"     ? haveExport
                      : name == "--size"     ? haveSize
@@ -425,6 +400,13 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
         io.err << "zel: " << reason << "\n" << kUsage << "  (zel --help for more)\n";
         return kExitBadArguments;
     }
+    std::error_code ec;
+    if (!request.documentPath.empty() &&
+        std::filesystem::equivalent(request.outPath, request.documentPath, ec) && !ec) {
+        io.err << "zel: '" << request.outPath << "' is the document being read; the bitmap needs "
+               << "a name of its own\n";
+        return kExitBadArguments;
+    }
     return Export(request, io);
 }
 
@@ -441,11 +423,18 @@ int CommandLineMain(int argc, const char* const* argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr), [] { return gInterrupted != 0; }};
     gInterrupted = 0;
-    const auto previousInt = std::signal(SIGINT, OnInterrupt);
-    const auto previousTerm = std::signal(SIGTERM, OnInterrupt);
+    // No SA_RESTART: a stop signal must also end a wait in open() or write() (a FIFO without
+    // a reader), not only the render between rows.
+    struct sigaction stop {};
+    stop.sa_handler = OnInterrupt;
+    sigemptyset(&stop.sa_mask);
+    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[std::size(kStopSignals)] {};
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &stop, &previous[i]);
     const int status = RunCommandLine(args, io);
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &previous[i], nullptr);
     return status;
 }
 

@@ -1,14 +1,20 @@
 #include "export/export_cli.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "document/app_pictures.h"
 #include "document/picture.h"
@@ -169,6 +175,48 @@ TEST_F(ExportDocumentTest, HelpNamesTheDocumentOptions)
     EXPECT_EQ(Run({"--help"}), kExitOk);
     EXPECT_NE(out_.str().find("--document"), std::string::npos);
     EXPECT_NE(out_.str().find("--picture"), std::string::npos);
+}
+
+
+// The bitmap must never take the place of the document it is made from, whatever the path.
+TEST_F(ExportDocumentTest, TheDocumentBeingReadIsNotAnOutput)
+{
+    const std::string doc = SaveDocument("me.zel", {&dark_});
+    const std::string before = ReadBytes(doc);
+    fs::create_symlink("me.zel", PathOf("link.zel"));
+    for (const std::string& out : {doc, PathOf("link.zel"), PathOf("./me.zel")}) {
+        EXPECT_EQ(Run({"--export", out, "--document", doc}), kExitBadArguments) << out;
+        EXPECT_NE(err_.str().find("is the document being read"), std::string::npos) << err_.str();
+    }
+    EXPECT_EQ(Run({"--export", doc, "--document", PathOf("link.zel")}), kExitBadArguments);
+    EXPECT_EQ(ReadBytes(doc), before);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.zel", "me.zel"}));
+}
+
+// A FIFO as the document would wait for a writer for ever: it is refused before any reading.
+TEST_F(ExportDocumentTest, AFifoIsNotReadAsADocument)
+{
+    const std::string fifo = PathOf("doc.zel");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the export wait on the FIFO after all, this writer ends the wait, so the test
+    // fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        while (!done) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const int status = Run({"--export", PathOf("pic.bmp"), "--document", fifo});
+    done = true;
+    unblock.join();
+    EXPECT_EQ(status, kExitIoError);
+    EXPECT_NE(err_.str().find("Can't open " + fifo), std::string::npos) << err_.str();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"doc.zel"});
 }
 
 }  // namespace
