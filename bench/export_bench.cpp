@@ -10,11 +10,11 @@
 #include <fstream>
 #include <vector>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
 #include "export/export_cli.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/text_table.h"
+#include "numbers/text_table.h"
 
 namespace zel {
 
@@ -410,16 +410,17 @@ SafeWriteResult SafeFileWriter::Commit()
         }
         ::fchmod(s.fd, s.oldFile.st_mode & 07777);
     }
-    if (::fsync(s.fd) != 0 || ::close(s.fd) != 0) {
-        const int error = errno;
-        s.fd = -1;
+    int error = ::fsync(s.fd) == 0 ? 0 : errno;
+    if (::close(s.fd) != 0 && error == 0)
+        error = errno;
+    s.fd = -1;
+    if (error != 0) {
         s.Discard();
         s.Fail(error, Reason(error, "write error"), WriteErrorText(error));
         return s.result;
     }
-    s.fd = -1;
     if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
-        const int error = errno;
+        error = errno;
         s.Discard();
         s.Fail(error, Reason(error, ""), Text(TX_CANT_CREATE));
         return s.result;

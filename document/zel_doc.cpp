@@ -7,11 +7,11 @@
 #include <istream>
 #include <ostream>
 
-#include "document/global_flags.h"
 #include "document/safe_file.h"
 #include "engine/fractal_method.h"
+#include "model/global_flags.h"
 #include "numbers/format.h"
-#include "shell/text_table.h"
+#include "numbers/text_table.h"
 
 namespace zel {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 
 namespace zel {
 

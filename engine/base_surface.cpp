@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/picture.h"
 #include "engine/colour.h"
+#include "model/picture.h"
 
 namespace zel {
 

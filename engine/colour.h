@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "document/picture.h"
+#include "model/picture.h"
 
 namespace zel {
 

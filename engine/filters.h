@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "document/picture.h"
 #include "engine/colour.h"
+#include "model/picture.h"
 
 namespace zel {
 

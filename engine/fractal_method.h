@@ -3,12 +3,13 @@
 // picture's plane window onto pixels, and the escape values of one row of pixels.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
-namespace zel {
+#include "model/picture.h"
 
-struct Picture;
+namespace zel {
 
 // What the caller fills and passes to Rescale and ComputeRow.
 struct ComputeContext {
@@ -30,6 +31,10 @@ struct ComputeContext {
     int32_t scale = 1;              // value steps per iteration (OO_EXPAND)
     int32_t* out = nullptr;         // next value of the output row; advanced per pixel
     int32_t* row = nullptr;         // index of the row being computed, from 0
+    // Optional: while it reads non-zero, ComputeRow gives the row up within a few thousand
+    // iterations, sets `stopped` and leaves out, rowY and the counts as they were.
+    const std::atomic<int32_t>* stopRequest = nullptr;
+    int32_t stopped = 0;
 };
 
 // One parameter slot as the parameter dialog holds it.
@@ -56,12 +61,11 @@ struct FractalMethod {
 
 constexpr int kMethodSlots = 24;
 
-class MethodTable {
+class MethodTable final : public MethodLookup {
 public:
     void Register(int slot, const FractalMethod& method);
     const FractalMethod& Slot(int slot) const { return slots_.at(slot); }
-    // Slot of a registered method with this ident, or -1.
-    int Find(uint32_t ident) const;
+    int Find(uint32_t ident) const override;
 
 private:
     std::array<FractalMethod, kMethodSlots> slots_{};
@@ -75,6 +79,8 @@ void RegisterMethods(MethodTable& table);
 
 void InitParams(MethodParam* params);
 int32_t Rescale(ComputeContext& context);
+// Values of one row. An escaped point whose correction term cannot be computed (a square that
+// overflowed) takes the term's limit, scale - 1.
 void ComputeRow(ComputeContext& context);
 
 // The value at pixel (x, y) of a shown picture (entry with its screen rectangle), and the plane

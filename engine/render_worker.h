@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "document/global_flags.h"
-#include "document/picture.h"
 #include "engine/render_job.h"
 #include "engine/row_pipeline.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 
 namespace zel {
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <iterator>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -18,12 +20,12 @@
 #include <unistd.h>
 #endif
 
-#include "document/picture.h"
 #include "document/safe_file.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
+#include "model/picture.h"
 #include "numbers/format.h"
 
 namespace zel {
@@ -109,10 +111,12 @@ void PrintHelp(std::ostream& out)
         << "       zel --help\n"
         << "       zel [FILE.zel]\n"
         << "\n"
-        << "Writes the picture of a built-in template to a 24-bit bitmap file, without a window.\n"
+        << "Writes the picture of a built-in template to a 24-bit bitmap or PNG file, without a\n"
+        << "window.\n"
         << "  --export OUT.bmp   the file to write; an existing file is replaced only when the\n"
-        << "                     new one is complete; a FIFO or device (/dev/stdout) is\n"
-        << "                     written directly; a folder is never replaced\n"
+        << "                     new one is complete; a name ending in .png writes a PNG file;\n"
+        << "                     a FIFO or device (/dev/stdout) is written directly; a folder\n"
+        << "                     is never replaced\n"
         << "  --size WxH         the size in pixels, each side 16..20000 (default 1024x768)\n"
         << "  --template NAME    " << TemplateList() << " (default Default)\n"
         << "  --document FILE    render a picture of a saved .zel document instead\n"
@@ -199,6 +203,20 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, Command
     return true;
 }
 
+// Where a PNG writer keeps its rows: a short name in the temporary file's folder, so that
+// its own suffix fits even beside the longest names; a system folder for devices and FIFOs.
+std::string ScratchBeside(const SafeFileWriter& file)
+{
+    const std::filesystem::path temporary = file.TemporaryPath();
+    if (temporary.empty()) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        return ((ec ? std::filesystem::path("/tmp") : folder) / "zel-export").string();
+    }
+    const std::string name = temporary.filename().string();
+    return (temporary.parent_path() / ("zel-" + name.substr(name.size() - 12))).string();
+}
+
 int Interrupted(CommandLineIo& io, const std::string& path, bool direct)
 {
     if (direct)
@@ -217,44 +235,56 @@ int Export(const ExportRequest& request, CommandLineIo& io)
         return kExitIoError;
 
     const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
-    SafeFileWriter writer;
-    if (!writer.Open(request.outPath, WriteTarget::FileOrStream)) {
+    const bool png = ImageFormatForName(request.outPath) == ImageFormat::Png;
+    if (png && !io.pngWriter)
+        return Fail(io, request.outPath, "PNG files cannot be written by this program");
+    SafeFileWriter file;
+    if (!file.Open(request.outPath, WriteTarget::FileOrStream)) {
         if (stopRequested())
             return Interrupted(io, request.outPath, false);
-        return Fail(io, request.outPath, writer.Result().reason);
+        return Fail(io, request.outPath, file.Result().reason);
     }
+
+    std::unique_ptr<RowWriter> writer;
+    if (png)
+        writer = io.pngWriter(file.Stream(), request.width, request.height, ScratchBeside(file));
+    else
+        writer = std::make_unique<BitmapWriter>(file.Stream(), request.width, request.height);
 
     ProgressLine progress(io.err, io.progress, request.height);
     const ExportResult result =
-        RenderBitmap(picture, request.width, request.height, writer.Stream(), [&](int32_t done) {
+        RenderImage(picture, request.width, request.height, *writer, [&](int32_t done) {
             progress.Update(done);
             return !stopRequested();
-        });
+        }, io.interruptRequest);
+    writer.reset();
     progress.End();
 
     // A stop signal can also end a write that waited for a reader.
     if (result.status == ExportStatus::Stopped ||
         (result.status == ExportStatus::WriteFailed && stopRequested())) {
-        const bool direct = writer.Direct();
-        writer.Abandon();
+        const bool direct = file.Direct();
+        file.Abandon();
         return Interrupted(io, request.outPath, direct);
     }
     if (result.status != ExportStatus::Done) {
-        const int error = writer.StreamError() != 0 ? writer.StreamError() : result.error;
-        writer.Abandon();
+        const int error = file.StreamError() != 0 ? file.StreamError() : result.error;
+        file.Abandon();
         return Fail(io, request.outPath, SystemReason(error, "write error"));
     }
-    const SafeWriteResult committed = writer.Commit();
+    const SafeWriteResult committed = file.Commit();
     if (!committed.ok)
         return Fail(io, request.outPath, committed.reason);
     return kExitOk;
 }
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// Set by the signal handler and read by the rows being computed: lock-free, so safe in both.
+std::atomic<int32_t> gInterrupted{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int)
 {
-    gInterrupted = 1;
+    gInterrupted.store(1, std::memory_order_relaxed);
 }
 
 bool IsTerminal(std::FILE* stream)
@@ -269,16 +299,29 @@ bool IsTerminal(std::FILE* stream)
 }  // namespace
 
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
-                          const std::function<bool(int32_t rowsDone)>& onRow)
+                          const std::function<bool(int32_t rowsDone)>& onRow,
+                          const std::atomic<int32_t>* stopRequest)
+{
+    BitmapWriter writer(out, width, height);
+    return RenderImage(picture, width, height, writer, onRow, stopRequest);
+}
+
+ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, RowWriter& writer,
+                         const std::function<bool(int32_t rowsDone)>& onRow,
+                         const std::atomic<int32_t>* stopRequest)
 {
     if (width < kBitmapMinSide || width > kBitmapMaxSide || height < kBitmapMinSide ||
         height > kBitmapMaxSide)
         return {ExportStatus::BadSize, 0};
 
-    BitmapWriter writer(out, width, height);
+    // A writer's own error number, else whatever errno the failed call left.
+    auto failure = [&writer]() {
+        const int error = errno;
+        return ExportResult{ExportStatus::WriteFailed, writer.Error() != 0 ? writer.Error() : error};
+    };
     errno = 0;
     if (!writer.WriteHeader())
-        return {ExportStatus::WriteFailed, errno};
+        return failure();
 
     constexpr int32_t kStop = 16;
     constexpr int32_t kWriteError = 6;
@@ -287,7 +330,7 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
     hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t) -> int32_t {
         errno = 0;
         if (!writer.WriteRow(pixels)) {
-            error = errno;
+            error = writer.Error() != 0 ? writer.Error() : errno;
             return kWriteError;
         }
         if (onRow && !onRow(y + 1))
@@ -296,14 +339,16 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
     };
 
     RowPipeline pipeline;
-    const JobResult result = pipeline.DrawJob(WholeFrameJob(picture, width, height, true), hooks);
+    PipelineJob job = WholeFrameJob(picture, width, height, true);
+    job.stopRequest = stopRequest;
+    const JobResult result = pipeline.DrawJob(job, hooks);
     if (result.stopCode == kWriteError)
         return {ExportStatus::WriteFailed, error};
     if (result.stopCode != 0)
         return {ExportStatus::Stopped, 0};
     errno = 0;
     if (!writer.Finish())
-        return {ExportStatus::WriteFailed, errno};
+        return failure();
     return {};
 }
 
@@ -418,11 +463,14 @@ bool IsCommandLineRequest(int argc, const char* const* argv)
     return first.rfind("--", 0) == 0 || first == "-h";
 }
 
-int CommandLineMain(int argc, const char* const* argv)
+int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr), [] { return gInterrupted != 0; }};
-    gInterrupted = 0;
+    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
+                     [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
+    io.pngWriter = std::move(pngWriter);
+    io.interruptRequest = &gInterrupted;
+    gInterrupted.store(0, std::memory_order_relaxed);
     // No SA_RESTART: a stop signal must also end a wait in open() or write() (a FIFO without
     // a reader), not only the render between rows.
     struct sigaction stop {};

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 
 namespace {
 

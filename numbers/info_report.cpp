@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "document/global_flags.h"
-#include "document/picture.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 #include "numbers/format.h"
-#include "shell/text_table.h"
+#include "numbers/text_table.h"
 
 namespace zel {
 

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/commands.h"
+#include "platform/menu_types.h"
 
 class QAction;
 class QMenu;

@@ -7,14 +7,10 @@
 
 namespace zel {
 
-namespace {
-
 QColor ColourOf(uint32_t colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
-
-}  // namespace
 
 void PaintSurface::Resize(int width, int height, uint32_t colour)
 {

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <mutex>
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
 class QPainter;
 
 namespace zel {
+
+// A colour word 0x00BBGGRR as a QColor.
+QColor ColourOf(uint32_t colour);
 
 class PaintSurface {
 public:

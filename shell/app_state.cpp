@@ -1,6 +1,6 @@
 #include "shell/app_state.h"
 
-#include "document/global_flags.h"
+#include "model/global_flags.h"
 
 namespace zel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/global_flags.h"
+#include "model/global_flags.h"
 #include "shell/message_list.h"
 #include "shell/startup_rules.h"
 

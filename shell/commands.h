@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/menu_types.h"
+
 namespace zel {
 
 enum CommandId : uint32_t {
@@ -55,31 +57,6 @@ enum CommandId : uint32_t {
     ID_PREV_PANE = 57681,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
-};
-
-enum class MenuKind : uint8_t {
-    Popup,      // opens a popup; entries up to the matching End belong to it
-    End,
-    Item,
-    Separator,
-    BarItem,    // a command directly on the menu bar
-};
-
-struct MenuEntry {
-    MenuKind kind;
-    uint32_t id;
-    const char* text;
-};
-
-struct Accelerator {
-    const char* keys; // in the portable key-sequence form: "Ctrl+N", "Shift+Insert"
-    uint32_t id;
-};
-
-struct ToolButton {
-    uint32_t id;       // 0: a separator
-    int32_t helpIndex; // status help shown while the mouse is over the button
-    const char* tip;
 };
 
 extern const MenuEntry kMainMenu[];

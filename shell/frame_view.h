@@ -22,13 +22,17 @@ public:
     virtual QWidget* Widget() = 0;
     virtual uint32_t ViewCommand(int32_t code) = 0;
     virtual uint32_t ViewFlags() const = 0;
-    // Commands the view handles itself (palette sources, fast edit); false when not taken.
-    virtual bool OnCommand(uint32_t id) = 0;
+    // Commands the view carries out itself: palette sources and "Fast edit".
+    virtual void StepPaletteSource(int32_t step) = 0;
+    virtual void SetPaletteSource(int32_t source) = 0;
+    virtual void FastEdit() = 0;
     // The application message: -1 first idle; the worker's codes otherwise.
     virtual void UserMessage(int64_t code) = 0;
     // NOTICE_* around system commands.
     virtual void SystemNotice(int32_t code) = 0;
     virtual void UpdateCursor(bool busy) = 0;
+    // The active palette was edited.
+    virtual void PaletteEdited() {}
 };
 
 }  // namespace zel

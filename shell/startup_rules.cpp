@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "document/global_flags.h"
+#include "model/global_flags.h"
 #include "platform/settings_store.h"
 
 namespace zel {

@@ -13,10 +13,13 @@ public:
     QWidget* Widget() override { return &view_; }
     uint32_t ViewCommand(int32_t code) override { return view_.ViewCommand(code); }
     uint32_t ViewFlags() const override { return view_.ViewFlags(); }
-    bool OnCommand(uint32_t id) override { return view_.OnCommand(id); }
+    void StepPaletteSource(int32_t step) override { view_.StepPaletteSource(step); }
+    void SetPaletteSource(int32_t source) override { view_.SetPaletteSource(source); }
+    void FastEdit() override { view_.FastEdit(); }
     void UserMessage(int64_t code) override { view_.UserMessage(code); }
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
+    void PaletteEdited() override { view_.PaletteEdited(); }
 
 private:
     CZelView& view_;

@@ -6,16 +6,16 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
+#include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/internal_errors.h"
 #include "engine/render_worker.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
 #include "shell/app_state.h"
-#include "document/zel_doc.h"
 #include "shell/doc_host.h"
 #include "shell/main_frame.h"
 #include "shell/view_port.h"
@@ -94,6 +94,7 @@ void CZelApp::UseSettingsFile()
         const Picture& set1 = pictures[AP_SET1];
         const double reals[kSpareColours] = {set1.xmax, set1.xmin, set1.ymax, set1.ymin};
         for (int k = 0; k < kSpareColours; ++k) frame_->SpareColours()[k].color = SpareColourFromReal(reals[k]);
+        frame_->ShowActivePalette();
     }
 }
 
@@ -103,6 +104,7 @@ bool CZelApp::InitInstance(const QStringList& files)
     RegisterMethods(Methods());
 
     frame_ = std::make_unique<CMainFrame>(*tick_, &store_);
+    frame_->prompts = framePrompts;
     document_ = std::make_unique<CZelDoc>();
     document_->SetActivePalette(&frame_->ActivePicture());
     docHost_ = std::make_unique<DocHost>(

@@ -1,10 +1,11 @@
-#include "document/app_pictures.h"
-#include "test_pictures.h"
+#include "model/app_pictures.h"
 
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "test_pictures.h"
 
 namespace zel {
 namespace {

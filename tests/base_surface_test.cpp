@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "document/picture.h"
+#include "model/picture.h"
 
 namespace zel {
 namespace {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "tests/export_test_support.h"
 #include "test_pictures.h"
 

@@ -7,8 +7,8 @@
 
 #include <QWidget>
 
-#include "document/global_flags.h"
-#include "document/picture.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 #include "shell/frame_document.h"
 #include "shell/frame_view.h"
 #include "view/frame_link.h"
@@ -24,12 +24,13 @@ public:
         return flags;
     }
     uint32_t ViewFlags() const override { return flags; }
-    bool OnCommand(uint32_t id) override
+    void StepPaletteSource(int32_t step) override { calls.push_back("step " + std::to_string(step)); }
+    void SetPaletteSource(int32_t source) override { calls.push_back("set " + std::to_string(source)); }
+    void FastEdit() override
     {
-        ids.push_back(id);
-        if (id == 32794 && fastEditWorks) GlobalFlags |= GF_FAST_EDIT;
-        if (id == 32794 && !fastEditWorks) frame->AddMessage("Can't create  work buffer - no memory. Error: 12");
-        return true;
+        calls.push_back("fast edit");
+        if (fastEditWorks) GlobalFlags |= GF_FAST_EDIT;
+        else frame->AddMessage("Can't create  work buffer - no memory. Error: 12");
     }
     bool fastEditWorks = true;
     FrameLink* frame = nullptr;
@@ -39,7 +40,7 @@ public:
 
     uint32_t flags = 0;
     std::vector<int32_t> commands;
-    std::vector<uint32_t> ids;
+    std::vector<std::string> calls;  // the view's own commands, in order
     std::vector<int64_t> messages;
     std::vector<int32_t> notices;
     bool lastBusy = false;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/global_flags.h"
-#include "document/picture.h"
+#include "model/global_flags.h"
+#include "model/picture.h"
 
 namespace zel {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/app_pictures.h"
 #include "engine/internal_errors.h"
+#include "model/app_pictures.h"
 #include "test_pictures.h"
 
 namespace zel {

@@ -1,4 +1,4 @@
-#include "document/picture.h"
+#include "model/picture.h"
 
 #include <climits>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/app_pictures.h"
 #include "engine/fractal_method.h"
+#include "model/app_pictures.h"
 
 namespace zel {
 namespace {

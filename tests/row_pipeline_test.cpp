@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "test_pictures.h"
 
 namespace zel {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "document/global_flags.h"
+#include "model/global_flags.h"
 #include "platform/settings_store.h"
 #include "temp_folder.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "document/app_pictures.h"
-#include "document/picture.h"
+#include "model/app_pictures.h"
+#include "model/picture.h"
 
 namespace zel {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/picture.h"
+#include "model/picture.h"
 
 namespace zel {
 namespace {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
 #include "engine/fractal_method.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "temp_folder.h"
 #include "test_pictures.h"
 

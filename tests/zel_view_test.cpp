@@ -8,10 +8,11 @@
 
 #include <QTest>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
+#include "palette/palette_model.h"
 #include "tests/counting_engine.h"
 #include "view/view_text.h"
 
@@ -387,35 +388,42 @@ TEST_F(ZelViewTest, PaletteSourcesStepThroughSetsThenPictures)
     StartUp();
     document.AddPicture();
     view->ViewCommand(VC_REDRAW);
+    // A step moves the source on; a set names its slot.
     const struct {
-        uint32_t command;
+        int32_t step;
+        int32_t set;
         int32_t source;
     } steps[] = {
-        {32805, 3}, {32805, 4}, {32805, 5}, {32805, 6},
-        {32805, 7},  // the document's first picture
-        {32805, 2},  // no second picture: back to the last palette of the document
-        {32798, 3}, {57635, 2}, {57635, 2}, {32809, 6}, {57634, 7},
+        {1, 0, AP_SET1}, {1, 0, AP_SET2}, {1, 0, AP_SET3}, {1, 0, AP_SET4},
+        {1, 0, 7},  // the document's first picture
+        {1, 0, AP_DOC_PALETTE},  // no second picture: back to the last palette of the document
+        {0, AP_SET1, AP_SET1}, {-1, 0, AP_DOC_PALETTE},
+        {-1, 0, AP_DOC_PALETTE},  // never below the document's palette
+        {0, AP_SET4, AP_SET4}, {1, 0, 7},
     };
+    int index = 0;
     for (const auto& step : steps) {
-        EXPECT_TRUE(view->OnCommand(step.command));
-        EXPECT_EQ(view->paletteSource, step.source) << step.command;
+        if (step.step != 0)
+            view->StepPaletteSource(step.step);
+        else
+            view->SetPaletteSource(step.set);
+        EXPECT_EQ(view->paletteSource, step.source) << "step " << index++;
     }
     EXPECT_EQ(frame.paletteShows, 11);
-    EXPECT_FALSE(view->OnCommand(57600));
 }
 
 TEST_F(ZelViewTest, PaletteCommandsNeedACurrentPicture)
 {
     StartUp();
-    EXPECT_TRUE(view->OnCommand(32805));
-    EXPECT_EQ(view->paletteSource, 2);
+    view->StepPaletteSource(1);
+    EXPECT_EQ(view->paletteSource, AP_DOC_PALETTE);
     EXPECT_EQ(frame.paletteShows, 0);
 }
 
 TEST_F(ZelViewTest, FastEditRedrawComputesNoRowTheSecondTime)
 {
     StartUp();
-    EXPECT_TRUE(view->OnCommand(32794));  // "&Fast edit"
+    view->FastEdit();
     EXPECT_TRUE(GlobalFlags & GF_FAST_EDIT);
     EXPECT_EQ(view->fastEditSize, size_t(800 + 64) * (800 + 64));
     view->ViewCommand(VC_REDRAW);
@@ -425,6 +433,43 @@ TEST_F(ZelViewTest, FastEditRedrawComputesNoRowTheSecondTime)
     view->ViewCommand(VC_REDRAW);
     ASSERT_TRUE(WaitIdle(3));
     EXPECT_EQ(engine->computed, computed);
+}
+
+TEST_F(ZelViewTest, PaletteEditsRedrawWhatTryShowsWithoutIterating)
+{
+    StartUp();
+    view->FastEdit();
+    document.AddPicture();
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(2));
+    // Nothing tried yet: an edit of the active palette leaves the picture alone.
+    view->PaletteEdited();
+    QTest::qWait(50);
+    EXPECT_EQ(engine->jobs, 2);
+
+    // A palette command shows the whole picture in the active palette...
+    view->SetPaletteSource(AP_SET1);
+    ASSERT_TRUE(WaitIdle(3));
+    const int computed = engine->computed;
+    // ...and each edit recolours it from the cache.
+    for (int step = 0; step < 3; ++step) {
+        PaletteEditor editor(frame.active);
+        editor.ChangeWeight(LEVEL_MIDDLE, 1, 5);
+        view->PaletteEdited();
+        ASSERT_TRUE(WaitIdle(4 + step));
+    }
+    EXPECT_EQ(engine->computed, computed);
+
+    // A new selection ends that; "Try" on it follows the edits again.
+    Drag(10, 20, 110, 95);
+    const int jobs = engine->jobs;
+    view->PaletteEdited();
+    QTest::qWait(50);
+    EXPECT_EQ(engine->jobs, jobs);
+    view->ViewCommand(VC_TRY);
+    ASSERT_TRUE(WaitIdle(jobs + 1));
+    view->PaletteEdited();
+    ASSERT_TRUE(WaitIdle(jobs + 2));
 }
 
 TEST_F(ZelViewTest, ResizeRendersAgainAtTheNewSize)

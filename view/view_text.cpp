@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/picture.h"
+#include "model/picture.h"
 #include "numbers/format.h"
 
 namespace zel {

@@ -6,16 +6,17 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
-#include "document/app_pictures.h"
-#include "document/global_flags.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/pipeline_engine.h"
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
 #include "numbers/format.h"
 #include "palette/palette_model.h"
 #include "platform/thread_priority.h"
@@ -40,23 +41,6 @@ constexpr uint32_t kPlainFlags = JOB_LAYOUT | JobFlags(0, 1, 0, 0);
 constexpr uint32_t kTryFlags = JOB_LAYOUT | JobFlags(0, 1, 1, 0);
 constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 
-constexpr uint32_t kFastEditCommand = 32794;
-
-struct PaletteCommand {
-    uint32_t id;
-    bool relative;
-    int32_t value;
-};
-constexpr PaletteCommand kPaletteCommands[] = {
-    {57634, true, 1},   // Ctrl+C, Ctrl+Insert
-    {57635, true, -1},  // Ctrl+X, Shift+Delete
-    {32795, true, 1},   // "&Change_palette"
-    {32805, true, 1},   // "Next"
-    {32798, false, 3}, {32806, false, 3},  // Set1
-    {32800, false, 4}, {32807, false, 4},  // Set2
-    {32801, false, 5}, {32808, false, 5},  // Set3
-    {32802, false, 6}, {32809, false, 6},  // Set4
-};
 constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
 
 // The window and the method's parameters: what a zoom or a probe moves between pictures.
@@ -221,6 +205,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
     viewFlags |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
         GlobalFlags |= GF_RECORD_STATS;
+    wholeTryShown_ = false;
     const uint32_t bits = uint32_t(code);
 
     if (bits & uint32_t(VC_TRY)) {
@@ -233,6 +218,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
         if (Grown(clientRect, 1) == Entry(ENTRY_SELECTION).rect) {
             request.cacheStore = 1;
             viewFlags &= ~(VF_TRY_SHOWN | VF_SELECTION);
+            wholeTryShown_ = true;
         }
         RequestRender(0);
     } else if (bits & uint32_t(VC_GALLERY)) {
@@ -316,36 +302,64 @@ uint32_t CZelView::ViewCommand(int32_t code)
     return viewFlags;
 }
 
-bool CZelView::OnCommand(uint32_t id)
+void CZelView::StepPaletteSource(int32_t step)
 {
-    if (id == kFastEditCommand) {
-        FastEdit();
-        return true;
-    }
-    const auto* command = std::find_if(std::begin(kPaletteCommands), std::end(kPaletteCommands),
-                                       [id](const PaletteCommand& c) { return c.id == id; });
-    if (command == std::end(kPaletteCommands))
-        return false;
+    UsePaletteSource(paletteSource + step);
+}
+
+void CZelView::SetPaletteSource(int32_t source)
+{
+    UsePaletteSource(source);
+}
+
+void CZelView::UsePaletteSource(int32_t source)
+{
     if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags & VF_GALLERY))
-        return true;
-    paletteSource = command->relative ? paletteSource + command->value : command->value;
-    paletteSource = std::max(paletteSource, int32_t(AP_DOC_PALETTE));
-    const Picture* source = nullptr;
+        return;
+    paletteSource = std::max(source, int32_t(AP_DOC_PALETTE));
+    const Picture* picture = nullptr;
     if (paletteSource < kFirstDocumentSource)
-        source = &AppPictures()[size_t(paletteSource)];
+        picture = &AppPictures()[size_t(paletteSource)];
     else
-        source = document_->PictureAt(paletteSource - kFirstDocumentSource);
-    if (source == nullptr) {
+        picture = document_->PictureAt(paletteSource - kFirstDocumentSource);
+    if (picture == nullptr) {
         paletteSource = AP_DOC_PALETTE;
-        source = &AppPictures()[AP_DOC_PALETTE];
+        picture = &AppPictures()[AP_DOC_PALETTE];
     }
     Active().CopyFrom(*document_->CurrentPicture());
-    ApplyPalette(Active(), *source);
+    ApplyPalette(Active(), *picture);
     if (frame_ != nullptr)
         frame_->ShowActivePalette();
     Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
     ViewCommand(VC_TRY);
-    return true;
+}
+
+void CZelView::PaletteEdited()
+{
+    if (document_ == nullptr || (viewFlags & (VF_GALLERY | VF_PREVIEW)))
+        return;
+    // What "Try" put on the screen follows the active palette; with fast edit on, the values
+    // come from the cache and nothing is iterated again.
+    if (wholeTryShown_) {
+        Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
+        ViewCommand(VC_TRY);
+    } else if (viewFlags & VF_TRY_SHOWN) {
+        ViewCommand(VC_TRY);
+    }
+}
+
+void CZelView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
+        frame_->ShiftKey(true);
+    QWidget::keyPressEvent(event);
+}
+
+void CZelView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
+        frame_->ShiftKey(false);
+    QWidget::keyReleaseEvent(event);
 }
 
 void CZelView::FastEdit()
@@ -518,6 +532,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         statusSkip = 0;
         rightHeld = 0;
         leftDrag = 1;
+        wholeTryShown_ = false;
         DropSelection();
         selection = RenderRect{};
         drag.left = x;

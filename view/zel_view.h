@@ -11,9 +11,9 @@
 
 #include <QWidget>
 
-#include "document/picture.h"
 #include "engine/render_job.h"
 #include "engine/render_worker.h"
+#include "model/picture.h"
 #include "platform/paint_surface.h"
 #include "view/frame_link.h"
 #include "view/view_codes.h"
@@ -50,8 +50,11 @@ public:
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
     uint32_t ViewFlags() const { return viewFlags.load(); }
-    // The palette-source commands and "Fast edit"; false for a command that is not the view's.
-    bool OnCommand(uint32_t id);
+    // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
+    // a palette set's AppPictures slot; the active palette picture then shows the source's
+    // palette over the current picture. Nothing happens without a current picture.
+    void StepPaletteSource(int32_t step);
+    void SetPaletteSource(int32_t source);
     // The application's user message: -1 first idle, -2 worker started, 1 render ended.
     void UserMessage(int64_t code);
     // Around system commands: 16 stop, 256 suspend the worker, 512 resume it.
@@ -65,6 +68,8 @@ public:
     void PrepareBuffers(int32_t width);
     // "Fast edit": keeps the values of full renders for repainting without iterating.
     void FastEdit();
+    // The active palette was edited: a "Try" result on the screen is drawn again with it.
+    void PaletteEdited();
 
     int32_t MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys);
     void DropSelection();
@@ -108,6 +113,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // RenderHost: called on the worker's thread.
@@ -121,6 +128,7 @@ private:
     bool SkipThumbnails() override;
     void ClearSkipThumbnails() override;
 
+    void UsePaletteSource(int32_t source);
     Picture* ShownPicture() const;
     Picture& Active();
     RenderJob& Entry(int index);
@@ -149,6 +157,8 @@ private:
     bool workerStarted_ = false;
     bool handshakeDone_ = false;
     bool relayoutQueued_ = false;
+    // The last "Try" covered the whole picture (its flags are then cleared).
+    bool wholeTryShown_ = false;
 };
 
 }  // namespace zel

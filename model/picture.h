@@ -111,7 +111,15 @@ struct PictureTemplate {
     const uint32_t* specials = nullptr;      // upperColor, borderColor
 };
 
-class MethodTable;
+// Which method slot holds a method ident; the method table answers it.
+class MethodLookup {
+public:
+    // Slot of a registered method with this ident, or -1.
+    virtual int Find(uint32_t ident) const = 0;
+
+protected:
+    ~MethodLookup() = default;
+};
 
 struct Picture {
     uint32_t ident = kZelIdent;
@@ -140,7 +148,7 @@ struct Picture {
     void WriteRecord(uint8_t* record) const;
     // Fills and normalises this picture from a stored record; returns 0 or RECORD_* bits.
     // The ident is looked up among the registered slots of `methods`.
-    int32_t ReadRecord(const uint8_t* record, int32_t version, const MethodTable& methods);
+    int32_t ReadRecord(const uint8_t* record, int32_t version, const MethodLookup& methods);
 
     bool operator==(const Picture&) const = default;
 };

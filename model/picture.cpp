@@ -1,9 +1,7 @@
-#include "document/picture.h"
+#include "model/picture.h"
 
 #include <algorithm>
 #include <bit>
-
-#include "engine/fractal_method.h"
 
 namespace zel {
 
@@ -213,7 +211,7 @@ void Picture::WriteRecord(uint8_t* record) const
     PutWord(record + kAtTag, kQuilTag);
 }
 
-int32_t Picture::ReadRecord(const uint8_t* record, int32_t version, const MethodTable& methods)
+int32_t Picture::ReadRecord(const uint8_t* record, int32_t version, const MethodLookup& methods)
 {
     Reset();
     flags = GetWord(record + kAtFlags);

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "document/picture.h"
+#include "model/picture.h"
 
 namespace zel {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "document/app_pictures.h"
+#include "model/app_pictures.h"
 
 namespace zel {
 

@@ -1,4 +1,4 @@
-#include "shell/text_table.h"
+#include "numbers/text_table.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "document/app_pictures.h"
+#include "model/app_pictures.h"
 
 namespace zel {
 

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Checks that every include between zel's folders runs downwards, lowest layer first:
+#   model, platform < numbers < engine < document < palette, export < view < shell < app
+# Folders on one line know nothing of each other. Prints each include that runs the wrong way
+# and exits 1 if there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A rank=([model]=0 [platform]=0 [numbers]=1 [engine]=2 [document]=3 [palette]=4
+                 [export]=4 [view]=5 [shell]=6 [app]=7)
+status=0
+while IFS=: read -r file line text; do
+    from=${file%%/*}
+    [[ $text =~ \"([a-z]+)/ ]] || continue
+    to=${BASH_REMATCH[1]}
+    [[ -n ${rank[$to]:-} && $to != "$from" ]] || continue
+    if (( rank[$to] >= rank[$from] )); then
+        echo "$file:$line: $from/ includes $to/, which is not below it" >&2
+        status=1
+    fi
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' "${!rank[@]}")
+exit $status
