@@ -22,6 +22,7 @@
 #include "platform/tray_icon.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
@@ -638,11 +639,9 @@ TEST_F(MainFrameTest, AnnouncePictureFollowsTheChoice)
 {
     App().announceChoice = 3;
     frame->FillPictures();
-    Picture dark;
-    dark.Reset(&BuiltInTemplate(TemplateId::Dark));
+    Picture dark = TemplatePicture(TemplateId::Dark);
     EXPECT_EQ(AppPictures()[AP_ANNOUNCE], dark);
-    Picture design;
-    design.Reset(&BuiltInTemplate(TemplateId::Design));
+    Picture design = TemplatePicture(TemplateId::Design);
     EXPECT_EQ(frame->ActivePicture(), design);
 
     App().announceChoice = 6;
