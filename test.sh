@@ -20,7 +20,8 @@ case "$mode" in
     dir=build-asan
     zel_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=address,undefined -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_GUI=ON -DZEL_BUILD_TESTS=ON
     cmake --build "$dir" -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp print_suppressions=0" \
+      ctest --test-dir "$dir" --output-on-failure -j "$jobs"
     ;;
   tsan)
     dir=build-tsan

@@ -13,6 +13,7 @@
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
 #include "export/export_cli.h"
+#include "export/png_writer.h"
 #include "model/app_pictures.h"
 #include "model/picture.h"
 
@@ -54,6 +55,36 @@ void BM_ExportDefault(benchmark::State& state)
 }
 BENCHMARK(BM_ExportDefault)
     ->Args({1024, 768})
+    ->Args({4000, 3000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same exports as PNG files: the rows wait in a scratch file, so memory stays that of one
+// row whatever the height (compare rss_growth_kB of a short and a tall picture).
+void BM_ExportDefaultPng(benchmark::State& state)
+{
+    const auto width = int32_t(state.range(0));
+    const auto height = int32_t(state.range(1));
+    const zel::Picture picture = DefaultPicture();
+    const auto path = std::filesystem::temp_directory_path() / "zel_export_bench.png";
+    const long before = PeakRssKb();
+    for (auto _ : state) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        zel::PngWriter writer(file, width, height, path.string());
+        const zel::ExportResult result = zel::RenderImage(picture, width, height, writer);
+        file.close();
+        if (result.status != zel::ExportStatus::Done)
+            state.SkipWithError("export failed");
+    }
+    state.counters["file_MB"] = double(std::filesystem::file_size(path)) / 1e6;
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    state.counters["peak_rss_MB"] = double(PeakRssKb()) / 1024.0;
+    state.counters["rss_growth_kB"] = double(PeakRssKb() - before);
+}
+BENCHMARK(BM_ExportDefaultPng)
+    ->Args({1024, 768})
+    ->Args({1024, 6144})
     ->Args({4000, 3000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

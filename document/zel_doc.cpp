@@ -4,10 +4,8 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <ostream>
-#include <sstream>
 
 #include "document/safe_file.h"
 #include "engine/fractal_method.h"
@@ -459,13 +457,15 @@ uint32_t CZelDoc::Open(const std::string& name)
     const std::string path = FullPath(name);
     const uint32_t mode = flags_.load();
     const bool keepsName = (mode & (GF_PALETTES_ONLY | GF_READ_SETTINGS)) != 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a plain file: a FIFO or a device in its place would never end or never start.
+    PlainFileReader reader;
+    int error = 0;
+    if (!reader.Open(path, error)) {
         flags_.fetch_and(~(GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY));
         Report(Text(TX_CANT_OPEN) + path);
         return DOCIO_CANT_OPEN;
     }
-    const uint32_t result = Read(in, path);
+    const uint32_t result = Read(reader.Stream(), path);
     if (!keepsName) {
         if ((result & DOCIO_TRUNCATED) != 0)
             pathName_.clear();
@@ -479,13 +479,19 @@ uint32_t CZelDoc::Save(const std::string& name)
 {
     const std::string path = FullPath(name);
     bool settings = false;
-    std::ostringstream image(std::ios::binary);
-    uint32_t result = WriteImage(image, settings);
-    if (result == 0) {
-        const SafeWriteResult written = WriteFileSafely(path, image.view());
-        if (!written.ok) {
-            Report(written.message);
-            result = DOCIO_WRITE_FAILED;
+    SafeFileWriter file;
+    uint32_t result = 0;
+    if (!file.Open(path)) {
+        Report(file.Result().message);
+        result = DOCIO_WRITE_FAILED;
+    } else {
+        result = WriteImage(file.Stream(), settings);
+        if (result == 0) {
+            const SafeWriteResult written = file.Commit();
+            if (!written.ok) {
+                Report(written.message);
+                result = DOCIO_WRITE_FAILED;
+            }
         }
     }
     result = EndWrite(result, settings);

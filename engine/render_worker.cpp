@@ -280,14 +280,14 @@ void RenderWorker::EndRender(int32_t stop, std::chrono::steady_clock::time_point
     // A restarted render records nothing: the render that replaces it records in its place.
     const bool restarted = stop == RENDER_RESTART;
     if (exporting_) {
-        host_.ExportRow(stop != 0 ? -4 : -3);
+        host_.ExportRow(stop != 0 ? -4 : -3, nullptr);
     } else {
         if (recordStats_ && !restarted) {
             lastMinCount = lastJob_.minCount;
             lastMaxCount = lastJob_.maxCount;
         }
         if (host_.ExportDialogOpen())
-            host_.ExportRow(-5);
+            host_.ExportRow(-5, nullptr);
     }
     if (!restarted)
         recordStats_ = false;
@@ -420,7 +420,7 @@ int32_t RenderWorker::DrawJob(size_t d)
     };
     hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t width) -> int32_t {
         if (exporting_)
-            return host_.ExportRow(y);
+            return host_.ExportRow(y, pixels);
         host_.PaintRow(area.left, area.top + y, width, pixels);
         return 0;
     };

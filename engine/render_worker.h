@@ -75,8 +75,9 @@ public:
     virtual bool SkipThumbnails() { return false; }
     virtual void ClearSkipThumbnails() {}
     virtual void PaintPlaceholder(const RenderRect& /*area*/) {}
-    // Export mode: row y is ready (non-zero stops), or -3 finished, -4 stopped, -5 plain render.
-    virtual int32_t ExportRow(int32_t /*code*/) { return 0; }
+    // Export mode: row y is ready in `pixels` (the area's width of blue, green, red; a
+    // non-zero result stops), or with no pixels -3 finished, -4 stopped, -5 plain render ended.
+    virtual int32_t ExportRow(int32_t /*code*/, const uint8_t* /*pixels*/) { return 0; }
     virtual bool ExportDialogOpen() { return false; }
 };
 

@@ -1,13 +1,15 @@
 #include "export/export_cli.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "document/safe_file.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
@@ -38,7 +41,6 @@ constexpr const char* kUsage =
     "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]";
 constexpr int kMaxSideDigits = 6;
 constexpr int kMaxPictureDigits = 9;
-constexpr int kTempNameTries = 100;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 std::string TemplateList()
@@ -68,15 +70,11 @@ bool SameNameIgnoringCase(const std::string& a, const char* b)
 // Decimal digits only, at most maxDigits of them.
 bool ParseDigits(const std::string& text, int maxDigits, int32_t& value)
 {
-    if (text.empty() || text.size() > std::size_t(maxDigits))
+    if (text.empty() || text.size() > std::size_t(maxDigits) || text[0] < '0' || text[0] > '9')
         return false;
-    value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9')
-            return false;
-        value = value * 10 + (ch - '0');
-    }
-    return true;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
 }
 
 // One side of a size: 16 .. 20000.
@@ -116,7 +114,9 @@ void PrintHelp(std::ostream& out)
         << "Writes the picture of a built-in template to a 24-bit bitmap or PNG file, without a\n"
         << "window.\n"
         << "  --export OUT.bmp   the file to write; an existing file is replaced only when the\n"
-        << "                     new one is complete; a name ending in .png writes a PNG file\n"
+        << "                     new one is complete; a name ending in .png writes a PNG file;\n"
+        << "                     a FIFO or device (/dev/stdout) is written directly; a folder\n"
+        << "                     is never replaced\n"
         << "  --size WxH         the size in pixels, each side 16..20000 (default 1024x768)\n"
         << "  --template NAME    " << TemplateList() << " (default Default)\n"
         << "  --document FILE    render a picture of a saved .zel document instead\n"
@@ -173,27 +173,6 @@ std::string SystemReason(int error, const char* fallback)
     return error != 0 ? std::strerror(error) : fallback;
 }
 
-// Creates a new, empty file beside `target` that no one else uses; returns its path or "".
-std::string CreateTempBeside(const std::string& target, int& error)
-{
-    for (int n = 0; n < kTempNameTries; ++n) {
-        std::string path = target;
-        if (n > 0)
-            path.append(".").append(std::to_string(n));
-        path.append(".tmp");
-        errno = 0;
-        // "x": fails when the name exists, so a concurrent run's file is never taken over.
-        if (std::FILE* f = std::fopen(path.c_str(), "wbx")) {
-            std::fclose(f);
-            return path;
-        }
-        error = errno;
-        if (error != EEXIST)
-            return {};
-    }
-    return {};
-}
-
 int Fail(CommandLineIo& io, const std::string& path, const std::string& reason)
 {
     io.err << "zel: cannot write '" << path << "': " << reason << "\n";
@@ -224,6 +203,29 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, Command
     return true;
 }
 
+// Where a PNG writer keeps its rows: a short name in the temporary file's folder, so that
+// its own suffix fits even beside the longest names; a system folder for devices and FIFOs.
+std::string ScratchBeside(const SafeFileWriter& file)
+{
+    const std::filesystem::path temporary = file.TemporaryPath();
+    if (temporary.empty()) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        return ((ec ? std::filesystem::path("/tmp") : folder) / "zel-export").string();
+    }
+    const std::string name = temporary.filename().string();
+    return (temporary.parent_path() / ("zel-" + name.substr(name.size() - 12))).string();
+}
+
+int Interrupted(CommandLineIo& io, const std::string& path, bool direct)
+{
+    if (direct)
+        io.err << "zel: export interrupted; what reached '" << path << "' is incomplete\n";
+    else
+        io.err << "zel: export interrupted; '" << path << "' was not written\n";
+    return kExitInterrupted;
+}
+
 int Export(const ExportRequest& request, CommandLineIo& io)
 {
     Picture picture;
@@ -232,67 +234,47 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     else if (!LoadDocumentPicture(request, picture, io))
         return kExitIoError;
 
-    int error = 0;
-    const std::string temp = CreateTempBeside(request.outPath, error);
-    if (temp.empty())
-        return Fail(io, request.outPath, SystemReason(error, "no temporary file can be made"));
-
-    std::error_code ignored;
-    auto discard = [&]() { std::filesystem::remove(temp, ignored); };
-
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        error = errno;
-        discard();
-        return Fail(io, request.outPath, SystemReason(error, "the file cannot be opened"));
+    const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
+    const bool png = ImageFormatForName(request.outPath) == ImageFormat::Png;
+    if (png && !io.pngWriter)
+        return Fail(io, request.outPath, "PNG files cannot be written by this program");
+    SafeFileWriter file;
+    if (!file.Open(request.outPath, WriteTarget::FileOrStream)) {
+        if (stopRequested())
+            return Interrupted(io, request.outPath, false);
+        return Fail(io, request.outPath, file.Result().reason);
     }
 
     std::unique_ptr<RowWriter> writer;
-    if (ImageFormatForName(request.outPath) == ImageFormat::Png) {
-        if (!io.pngWriter) {
-            file.close();
-            discard();
-            return Fail(io, request.outPath, "PNG files cannot be written by this program");
-        }
-        writer = io.pngWriter(file, request.width, request.height, temp);
-    } else {
-        writer = std::make_unique<BitmapWriter>(file, request.width, request.height);
-    }
+    if (png)
+        writer = io.pngWriter(file.Stream(), request.width, request.height, ScratchBeside(file));
+    else
+        writer = std::make_unique<BitmapWriter>(file.Stream(), request.width, request.height);
 
     ProgressLine progress(io.err, io.progress, request.height);
     const ExportResult result =
         RenderImage(picture, request.width, request.height, *writer, [&](int32_t done) {
             progress.Update(done);
-            return !(io.interrupted && io.interrupted());
+            return !stopRequested();
         }, io.interruptRequest);
     writer.reset();
     progress.End();
 
-    if (result.status == ExportStatus::Stopped) {
-        file.close();
-        discard();
-        io.err << "zel: export interrupted; '" << request.outPath << "' was not written\n";
-        return kExitInterrupted;
+    // A stop signal can also end a write that waited for a reader.
+    if (result.status == ExportStatus::Stopped ||
+        (result.status == ExportStatus::WriteFailed && stopRequested())) {
+        const bool direct = file.Direct();
+        file.Abandon();
+        return Interrupted(io, request.outPath, direct);
     }
-    error = result.error;
-    if (result.status == ExportStatus::Done) {
-        errno = 0;
-        file.close();
-        if (file.fail())
-            error = errno;
-    }
-    if (result.status != ExportStatus::Done || file.fail()) {
-        file.close();
-        discard();
+    if (result.status != ExportStatus::Done) {
+        const int error = file.StreamError() != 0 ? file.StreamError() : result.error;
+        file.Abandon();
         return Fail(io, request.outPath, SystemReason(error, "write error"));
     }
-
-    std::error_code ec;
-    std::filesystem::rename(temp, request.outPath, ec);
-    if (ec) {
-        discard();
-        return Fail(io, request.outPath, ec.message());
-    }
+    const SafeWriteResult committed = file.Commit();
+    if (!committed.ok)
+        return Fail(io, request.outPath, committed.reason);
     return kExitOk;
 }
 
@@ -401,6 +383,11 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
             if (i + 1 >= args.size())
                 return name + " needs a value";
             value = args[++i];
+            // "--export -h" lost its file name; "--export=-h" or "./-h" names such a file.
+            if (!value.empty() && value[0] == '-')
+                return name == "--export" || name == "--document"
+                           ? name + " needs a file name, not '" + value + "'"
+                           : name + " needs a value, not '" + value + "'";
         }
         bool& seen = name == "--export"     ? haveExport
                      : name == "--size"     ? haveSize
@@ -458,6 +445,13 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
         io.err << "zel: " << reason << "\n" << kUsage << "  (zel --help for more)\n";
         return kExitBadArguments;
     }
+    std::error_code ec;
+    if (!request.documentPath.empty() &&
+        std::filesystem::equivalent(request.outPath, request.documentPath, ec) && !ec) {
+        io.err << "zel: '" << request.outPath << "' is the document being read; the bitmap needs "
+               << "a name of its own\n";
+        return kExitBadArguments;
+    }
     return Export(request, io);
 }
 
@@ -477,11 +471,18 @@ int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
     io.pngWriter = std::move(pngWriter);
     io.interruptRequest = &gInterrupted;
     gInterrupted.store(0, std::memory_order_relaxed);
-    const auto previousInt = std::signal(SIGINT, OnInterrupt);
-    const auto previousTerm = std::signal(SIGTERM, OnInterrupt);
+    // No SA_RESTART: a stop signal must also end a wait in open() or write() (a FIFO without
+    // a reader), not only the render between rows.
+    struct sigaction stop {};
+    stop.sa_handler = OnInterrupt;
+    sigemptyset(&stop.sa_mask);
+    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[std::size(kStopSignals)] {};
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &stop, &previous[i]);
     const int status = RunCommandLine(args, io);
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &previous[i], nullptr);
     return status;
 }
 

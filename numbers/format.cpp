@@ -201,70 +201,6 @@ WorkText FormatIntText(int32_t value, uint32_t flags)
     return text;
 }
 
-// Big unsigned integer in base 10^9, least significant limb first; room for the exact
-// decimal expansion of any double (at most 767 significant digits).
-class BigDecimal {
-public:
-    explicit BigDecimal(uint64_t value)
-    {
-        while (value != 0) {
-            limbs_[std::size_t(size_++)] = uint32_t(value % kBase);
-            value /= kBase;
-        }
-    }
-    void Multiply(uint32_t factor)
-    {
-        uint64_t carry = 0;
-        for (int i = 0; i < size_; ++i) {
-            const uint64_t product = uint64_t(limbs_[std::size_t(i)]) * factor + carry;
-            limbs_[std::size_t(i)] = uint32_t(product % kBase);
-            carry = product / kBase;
-        }
-        while (carry != 0 && size_ < kLimbs) {
-            limbs_[std::size_t(size_++)] = uint32_t(carry % kBase);
-            carry /= kBase;
-        }
-    }
-    void MultiplyPower(uint32_t base, uint32_t chunk, int chunkExponent, int exponent)
-    {
-        for (; exponent >= chunkExponent; exponent -= chunkExponent)
-            Multiply(chunk);
-        uint32_t rest = 1;
-        for (; exponent > 0; --exponent)
-            rest *= base;
-        Multiply(rest);
-    }
-    // Calls visit(digit) for every decimal digit, most significant first; returns their count.
-    template <class Visit>
-    int Digits(Visit visit) const
-    {
-        if (size_ == 0)
-            return 0;
-        std::array<char, 16> top{};
-        const auto end = std::to_chars(top.data(), top.data() + top.size(),
-                                       limbs_[std::size_t(size_ - 1)]).ptr;
-        int count = 0;
-        for (const char* p = top.data(); p != end; ++p, ++count)
-            visit(*p);
-        for (int i = size_ - 2; i >= 0; --i) {
-            uint32_t limb = limbs_[std::size_t(i)];
-            std::array<char, 9> nine{};
-            for (int k = 8; k >= 0; --k, limb /= 10)
-                nine[std::size_t(k)] = char('0' + limb % 10);
-            for (char c : nine)
-                visit(c);
-            count += 9;
-        }
-        return count;
-    }
-
-private:
-    static constexpr uint32_t kBase = 1000000000;
-    static constexpr int kLimbs = 96;
-    std::array<uint32_t, kLimbs> limbs_{};
-    int size_ = 0;
-};
-
 // Adds one unit at the last digit; returns true when the carry ran out of the digits,
 // which then read 100...0.
 bool RoundUp(std::span<char> digits)
@@ -418,41 +354,16 @@ RealDigits ExpandReal(double value)
     result.negative = std::signbit(value);
     if (value == 0 || !std::isfinite(value))
         return result;
-    int binaryExponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &binaryExponent);
-    auto mantissa = uint64_t(std::ldexp(fraction, 53));
-    binaryExponent -= 53;
-    while ((mantissa & 1) == 0 && binaryExponent < 0) {
-        mantissa >>= 1;
-        ++binaryExponent;
-    }
-    // value = mantissa x 2^e = mantissa x 5^-e / 10^-e when e < 0.
-    BigDecimal exact(mantissa);
-    int pointShift = 0;
-    if (binaryExponent >= 0) {
-        exact.MultiplyPower(2, 1u << 29, 29, binaryExponent);
-    } else {
-        exact.MultiplyPower(5, 1220703125u, 13, -binaryExponent);
-        pointShift = -binaryExponent;
-    }
-    // The first 18 digits and whether anything other than zero follows them.
-    std::array<char, 18> head{};
-    head.fill('0');
-    int seen = 0;
-    bool sticky = false;
-    const int count = exact.Digits([&](char c) {
-        if (seen < 18)
-            head[std::size_t(seen)] = c;
-        else if (c != '0')
-            sticky = true;
-        ++seen;
-    });
-    result.exponent = count - pointShift;
-    std::copy_n(head.begin(), 17, result.digits.begin());
-    const char next = head[17];
-    const bool odd = (head[16] - '0') % 2 == 1;
-    if ((next > '5' || (next == '5' && (sticky || odd))) && RoundUp(result.digits))
-        ++result.exponent;
+    // "d.dddddddddddddddde+x": the exact value correctly rounded to 17 digits, ties to even.
+    std::array<char, 32> text{};
+    const char* end = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
+                                    std::chars_format::scientific, 16).ptr;
+    result.digits[0] = text[0];
+    std::copy_n(text.data() + 2, 16, result.digits.begin() + 1);
+    const char* sign = text.data() + 19;
+    int exponent = 0;
+    std::from_chars(sign + 1, end, exponent);
+    result.exponent = (*sign == '-' ? -exponent : exponent) + 1;
     return result;
 }
 

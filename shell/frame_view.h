@@ -26,6 +26,9 @@ public:
     virtual void StepPaletteSource(int32_t step) = 0;
     virtual void SetPaletteSource(int32_t source) = 0;
     virtual void FastEdit() = 0;
+    // "&Create bitmap" (the export dialog) and "Pre&view bitmap".
+    virtual void CreateBitmap() {}
+    virtual void PreviewBitmap() {}
     // The application message: -1 first idle; the worker's codes otherwise.
     virtual void UserMessage(int64_t code) = 0;
     // NOTICE_* around system commands.

@@ -325,6 +325,12 @@ void CMainFrame::BindCommands()
              s.checked = Flags() & GF_FAST_EDIT;
              s.enabled = !s.checked;
          }},
+        {ID_CREATE_BITMAP, [](CMainFrame& f) { if (f.view_) f.view_->CreateBitmap(); },
+         [](CMainFrame& f, CommandState& s) {
+             s.enabled = !(f.FrameBits() & FRAME_BUSY) && (f.StatusWord() & DOC_HAS_CURRENT);
+         }},
+        {ID_PREVIEW_BITMAP, [](CMainFrame& f) { if (f.view_) f.view_->PreviewBitmap(); },
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_HAS_CURRENT; }},
         {ID_CUR_OBJECT, [](CMainFrame& f) { f.ShowCurObjectReport(); },
          [](CMainFrame&, CommandState& s) { s.visible = Flags() & GF_CUR_OBJECT; }},
         {ID_INFO, [](CMainFrame& f) { f.ShowInfoReport(); },
@@ -957,6 +963,30 @@ bool CMainFrame::WriteSettingsFile()
         ShowError(error);
     }
     return ok;
+}
+
+std::string CMainFrame::BitmapFileName() const
+{
+    return App().stored.bitmapFile;
+}
+
+void CMainFrame::KeepBitmapFileName(const std::string& name)
+{
+    App().stored.bitmapFile = name.substr(0, kStoredTextMax);
+}
+
+void CMainFrame::SaveSettings()
+{
+    // Only a registered application keeps settings in the store.
+    if (store_ && (Flags() & GF_REGISTERED)) {
+        if (!store_->SetValue(kValueBitmapFile, App().stored.bitmapFile))
+            AddMessage("Can't open key HKEY_CURRENT_USER\\Software\\Quillfen\\Zel", true);
+    }
+}
+
+TickHooks* CMainFrame::Ticks()
+{
+    return &tick_.Hooks();
 }
 
 void CMainFrame::AddRecentFile(const QString& path)

@@ -98,6 +98,10 @@ public:
     void UserMessage(int64_t code);
     void ShowProgress(int fifths, bool busy) override;
     bool TrayWanted() const override { return trayWanted.load(); }
+    std::string BitmapFileName() const override;
+    void KeepBitmapFileName(const std::string& name) override;
+    void SaveSettings() override;
+    TickHooks* Ticks() override;
     const TrayIcon& Tray() const { return *tray_; }
 
     bool ExecuteCommand(uint32_t id) { return commands_->Execute(id); }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_pictures.h"
+
 namespace zel {
 namespace {
 
@@ -102,8 +104,7 @@ TEST(AppPicturesTest, FillFromTemplates)
     table[0].flags = 1;
     FillAppPictures(table);
 
-    Picture announce;
-    announce.Reset(&BuiltInTemplate(TemplateId::Default));
+    Picture announce = TemplatePicture(TemplateId::Default);
     EXPECT_EQ(table[AP_ANNOUNCE], announce);
     EXPECT_EQ(table[AP_STORED_ANNOUNCE], announce);
     EXPECT_EQ(table[7], Picture());

@@ -6,34 +6,25 @@
 
 #include "model/app_pictures.h"
 #include "engine/internal_errors.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
 
-constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kBlue = 0xFF0000;
-constexpr uint32_t kUpper = 0x00FF00;
+constexpr uint32_t kRed = kTestRed;
+constexpr uint32_t kBlue = kTestBlue;
+constexpr uint32_t kUpper = kTestUpper;
 
-// A picture with every colouring input set: limit 100 at scale 1, a two-entry middle
-// palette red (2) and blue (2), no bottom, top or offset.
+// Every colouring input set: limit 100 at scale 1, a two-entry middle palette red (2) and
+// blue (2), top black (2) then white (2), no bottom or offset.
 Picture TwoColourPicture()
 {
-    Picture p;
-    p.options[OO_PALETT] = 2;
-    p.options[OO_COLORS] = 4;
-    p.options[OO_ITERAT] = 100;
-    p.options[OO_EXPAND] = 1;
-    p.options[OO_UPPER] = 96;
+    Picture p = RedBluePicture(100);
     p.options[OO_LOWER] = 0;
-    p.options[OO_TOPPAL] = 2;
-    p.options[OO_BOTPAL] = 2;
-    p.middle[0] = {kRed, 2};
-    p.middle[1] = {kBlue, 2};
     p.top[0] = {0x000000, 2};
     p.top[1] = {0xFFFFFF, 2};
     p.bottom[0] = {0x000000, 1};
     p.bottom[1] = {0x000000, 1};
-    p.upperColor = {kUpper, 1};
     p.borderColor = {0x123456, 1};
     return p;
 }

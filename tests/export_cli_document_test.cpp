@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "model/app_pictures.h"
@@ -46,7 +50,7 @@ protected:
             doc.AddPicture();
             doc.CurrentPicture()->CopyFrom(*p);
         }
-        const std::string path = Path(name);
+        const std::string path = PathOf(name);
         EXPECT_EQ(doc.Save(path), 0u);
         return path;
     }
@@ -66,22 +70,22 @@ protected:
 TEST_F(ExportDocumentTest, RendersTheChosenPicture)
 {
     const std::string doc = SaveDocument("two.zel", {&sunken_, &dark_});
-    const std::string out = Path("second.bmp");
+    const std::string out = PathOf("second.bmp");
     ASSERT_EQ(Run({"--export", out, "--size", "40x30", "--document", doc, "--picture", "2"}), kExitOk)
         << err_.str();
-    EXPECT_EQ(ReadAll(out), Rendered(dark_, 40, 30));
+    EXPECT_EQ(ReadBytes(out), Rendered(dark_, 40, 30));
     EXPECT_TRUE(err_.str().empty());
 
-    const std::string first = Path("first.bmp");
+    const std::string first = PathOf("first.bmp");
     ASSERT_EQ(Run({"--export=" + first, "--size=40x30", "--document=" + doc}), kExitOk) << err_.str();
-    EXPECT_EQ(ReadAll(first), Rendered(sunken_, 40, 30));
-    EXPECT_NE(ReadAll(first), ReadAll(out));
+    EXPECT_EQ(ReadBytes(first), Rendered(sunken_, 40, 30));
+    EXPECT_NE(ReadBytes(first), ReadBytes(out));
 }
 
 TEST_F(ExportDocumentTest, MissingPictureNumberWritesNothing)
 {
     const std::string doc = SaveDocument("two.zel", {&sunken_, &dark_});
-    const std::string out = Path("pic.bmp");
+    const std::string out = PathOf("pic.bmp");
     EXPECT_EQ(Run({"--export", out, "--document", doc, "--picture", "3"}), kExitIoError);
     EXPECT_EQ(err_.str(), "zel: " + doc + " has no picture 3 (it holds 2)\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"two.zel"});
@@ -109,33 +113,33 @@ TEST_F(ExportDocumentTest, DamagedDocumentsGiveTheDocumentMessages)
         {"unknown method", [](std::string& f) { f.replace(48 + 5 * 624 + 4, 4, "Jul!"); },
          "Unknown document item ", false},
     };
-    const std::string good = ReadAll(SaveDocument("good.zel", {&dark_, &sunken_}));
-    const std::string out = Path("pic.bmp");
+    const std::string good = ReadBytes(SaveDocument("good.zel", {&dark_, &sunken_}));
+    const std::string out = PathOf("pic.bmp");
     std::ofstream(out) << "old picture";
     for (const DamageCase& c : cases) {
         std::string bytes = good;
         c.damage(bytes);
-        const std::string doc = Path("damaged.zel");
+        const std::string doc = PathOf("damaged.zel");
         std::ofstream(doc, std::ios::binary) << bytes;
         EXPECT_EQ(Run({"--export", out, "--document", doc}), kExitIoError) << c.name;
         const std::string expected = std::string("zel: ") + c.message + (c.withPath ? doc : "") + "\n";
         EXPECT_EQ(err_.str(), expected) << c.name;
-        EXPECT_EQ(ReadAll(out), "old picture") << c.name;
+        EXPECT_EQ(ReadBytes(out), "old picture") << c.name;
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"damaged.zel", "good.zel", "pic.bmp"}));
 }
 
 TEST_F(ExportDocumentTest, MissingDocumentFile)
 {
-    const std::string doc = Path("nowhere.zel");
-    EXPECT_EQ(Run({"--export", Path("pic.bmp"), "--document", doc}), kExitIoError);
+    const std::string doc = PathOf("nowhere.zel");
+    EXPECT_EQ(Run({"--export", PathOf("pic.bmp"), "--document", doc}), kExitIoError);
     EXPECT_EQ(err_.str(), "zel: Can't open " + doc + "\n");
     EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(ExportDocumentTest, BadDocumentArguments)
 {
-    const std::string out = Path("out.bmp");
+    const std::string out = PathOf("out.bmp");
     const std::vector<std::vector<std::string>> cases = {
         {"--export", out, "--document"},
         {"--export", out, "--document", ""},
@@ -178,7 +182,7 @@ TEST_F(ExportDocumentTest, InterruptEndsARowOfEndlessPoints)
     endless.options[OO_EXPAND] = 1;
     endless.options[OO_ITERAT] = kMaxLimit;
     const std::string doc = SaveDocument("endless.zel", {&endless});
-    const std::string out = Path("endless.bmp");
+    const std::string out = PathOf("endless.bmp");
 
     std::atomic<int32_t> interrupt{0};
     CommandLineIo io{out_, err_, false, [&interrupt] { return interrupt.load() != 0; }};
@@ -199,6 +203,48 @@ TEST_F(ExportDocumentTest, HelpNamesTheDocumentOptions)
     EXPECT_EQ(Run({"--help"}), kExitOk);
     EXPECT_NE(out_.str().find("--document"), std::string::npos);
     EXPECT_NE(out_.str().find("--picture"), std::string::npos);
+}
+
+
+// The bitmap must never take the place of the document it is made from, whatever the path.
+TEST_F(ExportDocumentTest, TheDocumentBeingReadIsNotAnOutput)
+{
+    const std::string doc = SaveDocument("me.zel", {&dark_});
+    const std::string before = ReadBytes(doc);
+    fs::create_symlink("me.zel", PathOf("link.zel"));
+    for (const std::string& out : {doc, PathOf("link.zel"), PathOf("./me.zel")}) {
+        EXPECT_EQ(Run({"--export", out, "--document", doc}), kExitBadArguments) << out;
+        EXPECT_NE(err_.str().find("is the document being read"), std::string::npos) << err_.str();
+    }
+    EXPECT_EQ(Run({"--export", doc, "--document", PathOf("link.zel")}), kExitBadArguments);
+    EXPECT_EQ(ReadBytes(doc), before);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.zel", "me.zel"}));
+}
+
+// A FIFO as the document would wait for a writer for ever: it is refused before any reading.
+TEST_F(ExportDocumentTest, AFifoIsNotReadAsADocument)
+{
+    const std::string fifo = PathOf("doc.zel");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the export wait on the FIFO after all, this writer ends the wait, so the test
+    // fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        while (!done) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const int status = Run({"--export", PathOf("pic.bmp"), "--document", fifo});
+    done = true;
+    unblock.join();
+    EXPECT_EQ(status, kExitIoError);
+    EXPECT_NE(err_.str().find("Can't open " + fifo), std::string::npos) << err_.str();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"doc.zel"});
 }
 
 }  // namespace

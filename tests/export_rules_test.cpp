@@ -4,24 +4,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <unistd.h>
+
+#include "temp_folder.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ExportRulesTest : public ::testing::Test {
+class ExportRulesTest : public TempFolderTest {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("zel_rules_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "sub");
         fs::create_directories(dir_ / "with space");
         std::ofstream(dir_ / "exists.bmp") << "old";
@@ -31,8 +28,9 @@ protected:
     {
         std::error_code ec;
         fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
-        fs::remove_all(dir_);
     }
+
+    const fs::path& dir_ = folder;
 
     // A folder this process cannot create anything in, or "" when there is none to be had.
     fs::path LockedFolder()
@@ -45,8 +43,6 @@ protected:
         // The superuser passes every permission check, but not the kernel's own folders.
         return fs::is_directory("/sys") ? fs::path("/sys") : fs::path();
     }
-
-    fs::path dir_;
 };
 
 TEST_F(ExportRulesTest, TargetsAreClassified)

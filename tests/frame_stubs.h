@@ -32,6 +32,8 @@ public:
         if (fastEditWorks) GlobalFlags |= GF_FAST_EDIT;
         else frame->AddMessage("Can't create  work buffer - no memory. Error: 12");
     }
+    void CreateBitmap() override { calls.push_back("create bitmap"); }
+    void PreviewBitmap() override { calls.push_back("preview bitmap"); }
     bool fastEditWorks = true;
     FrameLink* frame = nullptr;
     void UserMessage(int64_t code) override { messages.push_back(code); }

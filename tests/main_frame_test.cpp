@@ -25,6 +25,7 @@
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/params_dlg.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
@@ -255,13 +256,55 @@ TEST_F(MainFrameTest, TryBecomesStopWhileBusy)
 
 TEST_F(MainFrameTest, CommandsOfLaterDialogsAreDisabled)
 {
-    for (uint32_t id : {ID_CREATE_BITMAP, ID_PREVIEW_BITMAP, ID_PALETTE, ID_GALLERY, ID_EDIT_PASTE,
-                        ID_EDIT_UNDO})
+    for (uint32_t id : {ID_PALETTE, ID_GALLERY, ID_EDIT_PASTE, ID_EDIT_UNDO})
         EXPECT_FALSE(Enabled(id)) << id;
     for (uint32_t id : {ID_APP_ABOUT, ID_HELP, ID_DOCUMENT, ID_OPTIONS, ID_PARAMS})
         EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_REFRESH));
     EXPECT_TRUE(Enabled(ID_LOAD_PALETTE));
+}
+
+TEST_F(MainFrameTest, BitmapCommandsNeedACurrentPictureAndCreateAnIdleWorker)
+{
+    struct Case {
+        uint32_t viewFlags;
+        bool busy;
+        bool create, preview;
+    };
+    const Case cases[] = {
+        {0, false, false, false},
+        {DOC_HAS_CURRENT, false, true, true},
+        {DOC_HAS_CURRENT, true, false, true},
+        {0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        view->flags = c.viewFlags;
+        if (c.busy) frame->frameFlags.fetch_or(FRAME_BUSY);
+        else frame->frameFlags.fetch_and(~FRAME_BUSY);
+        EXPECT_EQ(Enabled(ID_CREATE_BITMAP), c.create) << c.viewFlags << " " << c.busy;
+        EXPECT_EQ(Enabled(ID_PREVIEW_BITMAP), c.preview) << c.viewFlags << " " << c.busy;
+    }
+    frame->frameFlags.fetch_and(~FRAME_BUSY);
+    view->flags = DOC_HAS_CURRENT;
+    ASSERT_TRUE(frame->ExecuteCommand(ID_PREVIEW_BITMAP));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_CREATE_BITMAP));
+    EXPECT_EQ(view->calls, (std::vector<std::string>{"preview bitmap", "create bitmap"}));
+}
+
+TEST_F(MainFrameTest, BitmapFileNameIsKeptAndStoredOnlyWhenRegistered)
+{
+    frame->KeepBitmapFileName("/pics/a.png");
+    EXPECT_EQ(frame->BitmapFileName(), "/pics/a.png");
+    frame->SaveSettings();
+    EXPECT_EQ(store.values.count("BitmapFile"), 0u);
+    SetFlags(GF_REGISTERED);
+    frame->SaveSettings();
+    EXPECT_EQ(store.values["BitmapFile"], "/pics/a.png");
+    store.writable = false;
+    frame->KeepBitmapFileName("/pics/b.bmp");
+    frame->SaveSettings();
+    EXPECT_TRUE(frame->frameFlags.load() & FRAME_URGENT);
+    EXPECT_NE(frame->Ticks(), nullptr);
 }
 
 TEST_F(MainFrameTest, FastEditOnlySwitchesOn)
@@ -599,11 +642,9 @@ TEST_F(MainFrameTest, AnnouncePictureFollowsTheChoice)
 {
     App().announceChoice = 3;
     frame->FillPictures();
-    Picture dark;
-    dark.Reset(&BuiltInTemplate(TemplateId::Dark));
+    Picture dark = TemplatePicture(TemplateId::Dark);
     EXPECT_EQ(AppPictures()[AP_ANNOUNCE], dark);
-    Picture design;
-    design.Reset(&BuiltInTemplate(TemplateId::Design));
+    Picture design = TemplatePicture(TemplateId::Design);
     EXPECT_EQ(frame->ActivePicture(), design);
 
     App().announceChoice = 6;

@@ -7,6 +7,7 @@
 
 #include "engine/internal_errors.h"
 #include "model/app_pictures.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
@@ -37,9 +38,7 @@ void SetWeights(Palette& p, const std::vector<int32_t>& weights)
 // entries of weight 1 (OO_LOWER 4), offset 2, sixteen middle entries of weight 1.
 Picture Design()
 {
-    Picture p;
-    p.Reset(&BuiltInTemplate(TemplateId::Design));
-    return p;
+    return TemplatePicture(TemplateId::Design);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,8 +128,7 @@ TEST(RebalanceLevelTest, OtherLevelNumbersDoNothing)
 
 TEST(CopyColouringTest, CopiesOnlyTheColouring)
 {
-    Picture from;
-    from.Reset(&BuiltInTemplate(TemplateId::Sunken));
+    Picture from = TemplatePicture(TemplateId::Sunken);
     from.flags = 0x123;
     from.masks = 0x456;
     from.ident = MakeIdent('A', 'b', 'c', 'd');
@@ -164,8 +162,7 @@ TEST(ApplyPaletteTest, EqualLimitsTakeTheSourceLevels)
     p.flags = FL_DO_TOP | FL_FILTAA;
     p.xmin = -1.75;
     p.intParams[2] = 33;
-    Picture source;
-    source.Reset(&BuiltInTemplate(TemplateId::Set1));  // limit 127 x 1, upper 100, lower 16
+    Picture source = TemplatePicture(TemplateId::Set1);  // limit 127 x 1, upper 100, lower 16
     source.options[OO_ITERAT] = 128;
     source.options[OO_UPPER] = 101;
     source.options[OO_BORDER] = 7;
@@ -191,8 +188,7 @@ TEST(ApplyPaletteTest, EqualLimitsTakeTheSourceLevels)
 TEST(ApplyPaletteTest, DifferentLimitsKeepThePictureLevels)
 {
     Picture p = Design();  // limit 128, upper 124, lower 4, offset 2, colours 16
-    Picture source;
-    source.Reset(&BuiltInTemplate(TemplateId::Set3));  // limit 127, 16 middle entries of 3
+    Picture source = TemplatePicture(TemplateId::Set3);  // limit 127, 16 middle entries of 3
     ApplyPalette(p, source);
     EXPECT_EQ(p.options[OO_ITERAT], 128);
     EXPECT_EQ(p.options[OO_UPPER], 124);
@@ -689,8 +685,7 @@ TEST_F(PaletteEditorTest, LoadFromSetKeepsTheLargerLimit)
 
 TEST_F(PaletteEditorTest, LoadFromPictureTakesItsLimit)
 {
-    Picture shown;
-    shown.Reset(&BuiltInTemplate(TemplateId::Sunken));
+    Picture shown = TemplatePicture(TemplateId::Sunken);
     shown.xmax = 0.5;
     editor.LoadFromPicture(&shown);
     EXPECT_EQ(Option(OO_ITERAT), 90);

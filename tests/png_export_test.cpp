@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -17,24 +16,15 @@
 
 #include "export/bitmap_writer.h"
 #include "export/export_cli.h"
+#include "temp_folder.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PngExportTest : public ::testing::Test {
+class PngExportTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("zel_png_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     int Run(const std::vector<std::string>& args, bool withPng = true, bool interrupt = false)
     {
         out_.str("");
@@ -45,24 +35,6 @@ protected:
         return RunCommandLine(args, io);
     }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path dir_;
     std::ostringstream out_, err_;
 };
 
@@ -89,17 +61,17 @@ TEST_F(PngExportTest, PngPixelsEqualBitmapPixels)
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(std::string(c.templ) + " " + size);
-        ASSERT_EQ(Run({"--export", Path("p.bmp"), "--size", size, "--template", c.templ}), kExitOk);
-        ASSERT_EQ(Run({"--export", Path("p.png"), "--size", size, "--template", c.templ}), kExitOk)
+        ASSERT_EQ(Run({"--export", PathOf("p.bmp"), "--size", size, "--template", c.templ}), kExitOk);
+        ASSERT_EQ(Run({"--export", PathOf("p.png"), "--size", size, "--template", c.templ}), kExitOk)
             << err_.str();
         EXPECT_EQ(Entries(), (std::vector<std::string>{"p.bmp", "p.png"}));
 
         QImage png;
-        ASSERT_TRUE(png.load(QString::fromStdString(Path("p.png")), "PNG"));
+        ASSERT_TRUE(png.load(QString::fromStdString(PathOf("p.png")), "PNG"));
         ASSERT_EQ(png.width(), c.width);
         ASSERT_EQ(png.height(), c.height);
         EXPECT_FALSE(png.hasAlphaChannel());
-        const std::string bmp = ReadAll(Path("p.bmp"));
+        const std::string bmp = ReadBytes(PathOf("p.bmp"));
         ASSERT_EQ(bmp.size(), BitmapFileSize(c.width, c.height));
         int differing = 0;
         for (int y = 0; y < c.height; ++y)
@@ -120,25 +92,25 @@ TEST_F(PngExportTest, PngNameIsRecognisedInAnyCase)
     EXPECT_EQ(ImageFormatForName("png"), ImageFormat::Bitmap);
     EXPECT_EQ(ImageFormatForName(""), ImageFormat::Bitmap);
 
-    ASSERT_EQ(Run({"--export", Path("upper.PNG"), "--size", "16x16"}), kExitOk);
+    ASSERT_EQ(Run({"--export", PathOf("upper.PNG"), "--size", "16x16"}), kExitOk);
     QImage png;
-    EXPECT_TRUE(png.load(QString::fromStdString(Path("upper.PNG")), "PNG"));
+    EXPECT_TRUE(png.load(QString::fromStdString(PathOf("upper.PNG")), "PNG"));
 }
 
 TEST_F(PngExportTest, InterruptedPngExportLeavesTheOldFileAndNoScratch)
 {
     {
-        std::ofstream old(Path("out.png"), std::ios::binary);
+        std::ofstream old(PathOf("out.png"), std::ios::binary);
         old << "old picture";
     }
-    EXPECT_EQ(Run({"--export", Path("out.png"), "--size", "64x64"}, true, true), kExitInterrupted);
-    EXPECT_EQ(ReadAll(Path("out.png")), "old picture");
+    EXPECT_EQ(Run({"--export", PathOf("out.png"), "--size", "64x64"}, true, true), kExitInterrupted);
+    EXPECT_EQ(ReadBytes(PathOf("out.png")), "old picture");
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.png"});
 }
 
 TEST_F(PngExportTest, WithoutAPngWriterPngNamesAreRefused)
 {
-    EXPECT_EQ(Run({"--export", Path("out.png"), "--size", "16x16"}, false), kExitIoError);
+    EXPECT_EQ(Run({"--export", PathOf("out.png"), "--size", "16x16"}, false), kExitIoError);
     EXPECT_NE(err_.str().find("PNG"), std::string::npos) << err_.str();
     EXPECT_TRUE(Entries().empty());
 }
@@ -185,7 +157,7 @@ TEST_F(PngExportTest, WriterFailuresAreReportedAndTheScratchGoes)
         FullBuffer buffer(c.room);
         std::ostream out(&buffer);
         {
-            PngWriter writer(out, width, height, Path("target.png"));
+            PngWriter writer(out, width, height, PathOf("target.png"));
             ASSERT_TRUE(writer.WriteHeader());
             for (int r = 0; r < c.rows; ++r)
                 ASSERT_TRUE(writer.WriteRow(row.data()));
@@ -199,21 +171,21 @@ TEST_F(PngExportTest, WriterFailuresAreReportedAndTheScratchGoes)
 TEST_F(PngExportTest, AnExistingScratchNameIsLeftAlone)
 {
     {
-        std::ofstream other(Path("target.png.rows.tmp"), std::ios::binary);
+        std::ofstream other(PathOf("target.png.rows.tmp"), std::ios::binary);
         other << "someone else's";
     }
     std::ostringstream out(std::ios::binary);
     const int width = 16, height = 16;
     std::vector<uint8_t> row(3 * width);
-    PngWriter writer(out, width, height, Path("target.png"));
+    PngWriter writer(out, width, height, PathOf("target.png"));
     ASSERT_TRUE(writer.WriteHeader());
-    EXPECT_EQ(writer.ScratchPath(), Path("target.png.1.rows.tmp"));
+    EXPECT_EQ(writer.ScratchPath(), PathOf("target.png.1.rows.tmp"));
     for (int r = 0; r < height; ++r) {
         std::fill(row.begin(), row.end(), uint8_t(r * 16));
         ASSERT_TRUE(writer.WriteRow(row.data()));
     }
     ASSERT_TRUE(writer.Finish());
-    EXPECT_EQ(ReadAll(Path("target.png.rows.tmp")), "someone else's");
+    EXPECT_EQ(ReadBytes(PathOf("target.png.rows.tmp")), "someone else's");
     EXPECT_EQ(Entries(), std::vector<std::string>{"target.png.rows.tmp"});
 
     // The first row handed over is the lowest of the picture.
@@ -222,6 +194,16 @@ TEST_F(PngExportTest, AnExistingScratchNameIsLeftAlone)
     ASSERT_TRUE(png.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "PNG"));
     EXPECT_EQ(png.pixel(0, height - 1) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(png.pixel(0, 0) & 0xFFFFFF, 0xF0F0F0u);
+}
+
+// The rows' scratch file needs a name of its own beside the target: the longest names work too.
+TEST_F(PngExportTest, TheLongestNamesAreWritten)
+{
+    const std::string out = PathOf(std::string(251, 'p') + ".png");
+    ASSERT_EQ(Run({"--export", out, "--size", "16x16"}), kExitOk) << err_.str();
+    QImage png;
+    EXPECT_TRUE(png.load(QString::fromStdString(out), "PNG"));
+    EXPECT_EQ(Entries().size(), 1u);
 }
 
 }  // namespace

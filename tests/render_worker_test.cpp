@@ -178,6 +178,18 @@ public:
         Record([&] { progress.push_back({fifths, isBusy}); });
     }
     bool TrayWanted() override { return trayWanted.load(); }
+    int32_t ExportRow(int32_t code, const uint8_t* pixels) override
+    {
+        int32_t result = 0;
+        Record([&] {
+            exportCodes.push_back(code);
+            exportHadPixels.push_back(pixels != nullptr);
+            if (code >= 0 && code == stopExportAt)
+                result = RENDER_STOP;
+        });
+        return result;
+    }
+    bool ExportDialogOpen() override { return dialogOpen.load(); }
 
     // Waits until the predicate, evaluated under the host's lock, holds.
     bool WaitFor(const std::function<bool()>& done)
@@ -206,6 +218,10 @@ public:
     int rowsPainted = 0;
     bool busy = false;
     std::atomic<bool> trayWanted{false};
+    std::vector<int32_t> exportCodes;
+    std::vector<bool> exportHadPixels;
+    int32_t stopExportAt = -1;
+    std::atomic<bool> dialogOpen{false};
 
 private:
     template <typename F>
@@ -639,6 +655,45 @@ TEST_F(RenderWorkerTest, StatisticsAreRecordedOnlyWhenAsked)
     EXPECT_EQ(lastMaxCount, 99);
     EXPECT_EQ(globalFlags & GF_RECORD_STATS, 0u);
     EXPECT_GE(renderTime, 0);
+}
+
+TEST_F(RenderWorkerTest, ExportRendersHandRowsWithTheirPixelsAndNothingIsPainted)
+{
+    // One job that is its own frame, area, colours and window, as the export lays it out.
+    table = {{JOB_LAYOUT | JobFlags(0, 0, 0, 0), &picture, RenderRect{0, 0, 20, 12}},
+             {JOB_END, &picture, client}};
+    Start();
+    globalFlags |= GF_EXPORTING;
+    RenderAndWait();
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        std::vector<int32_t> expected;
+        for (int32_t y = 0; y < 12; ++y)
+            expected.push_back(y);
+        expected.push_back(-3);
+        EXPECT_EQ(host.exportCodes, expected);
+        const std::vector<bool> pixels(12, true);
+        EXPECT_EQ(std::vector<bool>(host.exportHadPixels.begin(), host.exportHadPixels.end() - 1), pixels);
+        EXPECT_FALSE(host.exportHadPixels.back());
+        EXPECT_EQ(host.rowsPainted, 0);
+        host.exportCodes.clear();
+        host.exportHadPixels.clear();
+        host.stopExportAt = 4;
+    }
+    // A non-zero answer stops the render at that row, and its end says so.
+    RenderAndWait();
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_EQ(host.exportCodes, (std::vector<int32_t>{0, 1, 2, 3, 4, -4}));
+        host.exportCodes.clear();
+    }
+    // An ordinary render tells an open export dialog that it has ended.
+    globalFlags &= ~GF_EXPORTING;
+    host.dialogOpen = true;
+    RenderAndWait();
+    std::lock_guard<std::mutex> lock(host.mutex);
+    EXPECT_EQ(host.exportCodes, std::vector<int32_t>{-5});
+    EXPECT_EQ(host.rowsPainted, 12);
 }
 
 TEST_F(RenderWorkerTest, TrayShowsProgressInFifthsThenDoneThenGoes)

@@ -9,30 +9,17 @@
 #include <vector>
 
 #include "model/picture.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
 
-constexpr uint32_t kUpper = 0x00FF00;
+constexpr uint32_t kUpper = kTestUpper;
 
+// Limit 64, red and blue, over the default window.
 Picture PlainPicture()
 {
-    Picture p;
-    p.options[OO_PALETT] = 2;
-    p.options[OO_COLORS] = 4;
-    p.options[OO_ITERAT] = 64;
-    p.options[OO_EXPAND] = 1;
-    p.options[OO_UPPER] = 60;
-    p.options[OO_TOPPAL] = 2;
-    p.options[OO_BOTPAL] = 2;
-    p.middle[0] = {0x0000FF, 2};
-    p.middle[1] = {0xFF0000, 2};
-    p.upperColor = {kUpper, 1};
-    p.xmin = -2.2;
-    p.xmax = 1.1;
-    p.ymin = -1.2;
-    p.ymax = 1.2;
-    return p;
+    return RedBluePicture(64);
 }
 
 uint32_t PixelColour(const std::vector<uint8_t>& row, int x)

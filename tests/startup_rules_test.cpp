@@ -9,6 +9,7 @@
 
 #include "model/global_flags.h"
 #include "platform/settings_store.h"
+#include "temp_folder.h"
 
 namespace zel {
 namespace {
@@ -215,18 +216,9 @@ TEST(SpareColourTest, OnlyColourWordsSurviveTheSettingsFile)
     EXPECT_EQ(SpareColourFromReal(1.1), 1u);
 }
 
-class PrepareSettingsFileTest : public ::testing::Test {
+class PrepareSettingsFileTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() /
-               ("zel_prepare_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    const fs::path& root = folder;
 };
 
 TEST_F(PrepareSettingsFileTest, ExistingFileIsToBeRead)

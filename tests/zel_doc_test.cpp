@@ -13,6 +13,8 @@
 #include "engine/fractal_method.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
+#include "temp_folder.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
@@ -52,8 +54,7 @@ size_t RecordAt(int record)
 // A picture from a template, marked by its window so that it can be told apart.
 Picture Marked(TemplateId id, double mark)
 {
-    Picture p;
-    p.Reset(&BuiltInTemplate(id));
+    Picture p = TemplatePicture(id);
     p.xmax = mark;
     return p;
 }
@@ -888,18 +889,7 @@ TEST_F(ZelDocTest, SettingsFileIsWrittenWhateverTheNumberOfPictures)
 
 class ZelDocFileTest : public ZelDocTest {
 protected:
-    void SetUp() override
-    {
-        ZelDocTest::SetUp();
-        dir = fs::temp_directory_path() /
-              ("zel_doc_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string PathOf(const char* name) const { return (dir / name).string(); }
+    std::string PathOf(const char* name) const { return temp.PathOf(name); }
     static Bytes Contents(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -910,12 +900,10 @@ protected:
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
-    size_t FilesInDir() const
-    {
-        return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-    }
+    size_t FilesInDir() const { return temp.Entries().size(); }
 
-    fs::path dir;
+    TempFolder temp;
+    const fs::path& dir = temp.Path();
 };
 
 TEST_F(ZelDocFileTest, SaveThenOpen)

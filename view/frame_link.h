@@ -11,6 +11,7 @@
 namespace zel {
 
 struct Picture;
+class TickHooks;
 
 // Bit of the frame's state word that the render worker sets while it computes and clears
 // when it goes back to waiting.
@@ -38,6 +39,13 @@ public:
     // Whether render progress goes to the tray (the window was minimised). Called on the render
     // worker's thread, so it must only read an atomic.
     virtual bool TrayWanted() const { return false; }
+    // The stored bitmap file name the export dialog starts from, and a new one to keep.
+    virtual std::string BitmapFileName() const { return {}; }
+    virtual void KeepBitmapFileName(const std::string& /*name*/) {}
+    // Stores the application's settings (after an export was started).
+    virtual void SaveSettings() {}
+    // The application tick's hooks; null when the frame runs without one.
+    virtual TickHooks* Ticks() { return nullptr; }
 
     // Set and cleared by the render worker, read by the window thread.
     std::atomic<uint32_t> frameFlags{0};

@@ -15,6 +15,8 @@
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/pipeline_engine.h"
+#include "export/bitmap_dlg.h"
+#include "export/export_rules.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "numbers/format.h"
@@ -42,6 +44,8 @@ constexpr uint32_t kPlainFlags = JOB_LAYOUT | JobFlags(0, 1, 0, 0);
 constexpr uint32_t kTryFlags = JOB_LAYOUT | JobFlags(0, 1, 1, 0);
 constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 
+// The export and the preview: one job that is its own frame, area, colours and window.
+constexpr uint32_t kExportFlags = JOB_LAYOUT | JobFlags(0, 0, 0, 0);
 constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
 
 // The window and the method's parameters: what a zoom or a probe moves between pictures.
@@ -412,6 +416,10 @@ void CZelView::PrepareBuffers(int32_t width)
 
 int32_t CZelView::RequestRender(int32_t code)
 {
+    // While an export renders, the worker belongs to it: only suspending and resuming pass.
+    if ((GlobalFlags & GF_EXPORTING) && !exportStarting_ && code != RENDER_SUSPEND &&
+        code != RENDER_RESUME)
+        return 0;
     const int32_t handed = worker_->RequestRender(code);
     if (handed != 0 && code != RENDER_STOP)
         UpdateCursor(true);
@@ -458,6 +466,107 @@ void CZelView::UpdateCursor(bool busy)
         Probe(mouse.x(), mouse.y(), 0, nullptr);
         ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitmap export and preview
+
+void CZelView::CreateBitmap()
+{
+    if (document_ == nullptr)
+        return;
+    int32_t x = lastExportX, y = lastExportY;
+    if (x == 0 || y == 0) {
+        x = width();
+        y = height();
+    }
+    CBitmapDlg dialog(*this, frame_ != nullptr ? frame_->BitmapFileName() : std::string(), x, y,
+                      window());
+    dialog.SetOwnerRect(window()->frameGeometry());
+    dialog.exec();
+    lastExportX = dialog.SizeX();
+    lastExportY = dialog.SizeY();
+    GlobalFlags &= ~GF_EXPORTING;
+    if (frame_ != nullptr) {
+        if (dialog.ExportFlags() & BD_NAME_EDITED)
+            frame_->KeepBitmapFileName(dialog.FileName());
+        if (dialog.ExportFlags() & BD_STARTED)
+            frame_->SaveSettings();
+    }
+    // The export's job is gone with the dialog: the picture is laid out and drawn anew.
+    if (exportLayout_) {
+        exportLayout_ = false;
+        ViewCommand(VC_RELAYOUT);
+        worker_->renderPending = 1;
+        RequestRender(0);
+    }
+}
+
+void CZelView::SetExportDialog(CBitmapDlg* dialog)
+{
+    std::lock_guard<std::mutex> lock(exportLock_);
+    exportDialog_ = dialog;
+}
+
+TickHooks* CZelView::ExportTicks()
+{
+    return frame_ != nullptr ? frame_->Ticks() : nullptr;
+}
+
+int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
+{
+    if (worker_->Busy() != 0)
+        return -1;
+    if (n > 0) {
+        PrepareBuffers(n);
+        lastExportX = sizeX;
+        lastExportY = sizeY;
+        return 0;
+    }
+    lastExportX = sizeX;
+    lastExportY = sizeY;
+    GlobalFlags &= ~GF_RECORD_STATS;
+    DropSelection();
+    Picture* picture = &AppPictures()[AP_ANNOUNCE];
+    if (document_ != nullptr && document_->CurrentPicture() != nullptr)
+        picture = document_->CurrentPicture();
+    Entry(ENTRY_PICTURE) = {kExportFlags, picture, {0, 0, lastExportX, lastExportY}};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect};
+    exportLayout_ = true;
+    RenderRequest& request = worker_->request;
+    request.cacheUsable = 0;
+    request.cacheStore = 0;
+    worker_->renderPending = 1;
+    exportStarting_ = true;
+    const int32_t handed = RequestRender(0);
+    exportStarting_ = false;
+    // A worker that could not take the request now (not started yet) renders nothing for it.
+    return handed != 0 ? 0 : -1;
+}
+
+void CZelView::PreviewBitmap()
+{
+    if (document_ == nullptr || (viewFlags & VF_GALLERY))
+        return;
+    const int32_t cw = width(), ch = height();
+    if (lastExportX == 0 || lastExportY == 0) {
+        lastExportX = cw;
+        lastExportY = ch;
+    }
+    RenderRequest& request = worker_->request;
+    request.cacheUsable = 0;
+    request.cacheStore = 0;
+    GlobalFlags &= ~GF_RECORD_STATS;
+    DropSelection();
+    const PreviewRect p = PreviewLayout(cw, ch, lastExportX, lastExportY);
+    Entry(ENTRY_PICTURE) = {kExportFlags | JOB_BACKGROUND, ShownPicture(),
+                            {p.left, p.top, p.right, p.bottom}};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect};
+    viewFlags |= VF_PREVIEW;
+    worker_->renderPending = 1;
+    RequestRender(0);
+    if (frame_ != nullptr)
+        frame_->RefreshInterface();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -847,6 +956,21 @@ bool CZelView::SkipThumbnails()
 void CZelView::ClearSkipThumbnails()
 {
     viewFlags.fetch_and(~VF_SKIP_THUMBNAILS);
+}
+
+int32_t CZelView::ExportRow(int32_t code, const uint8_t* pixels)
+{
+    std::lock_guard<std::mutex> lock(exportLock_);
+    if (exportDialog_ != nullptr)
+        return exportDialog_->ExportRow(code, pixels);
+    // Rows with no dialog to take them: the export stops.
+    return code >= 0 ? RENDER_STOP : 0;
+}
+
+bool CZelView::ExportDialogOpen()
+{
+    std::lock_guard<std::mutex> lock(exportLock_);
+    return exportDialog_ != nullptr;
 }
 
 }  // namespace zel

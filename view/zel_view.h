@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "engine/render_job.h"
 #include "engine/render_worker.h"
+#include "export/export_host.h"
 #include "model/picture.h"
 #include "platform/paint_surface.h"
 #include "view/frame_link.h"
@@ -20,6 +22,7 @@
 
 namespace zel {
 
+class CBitmapDlg;
 class CZelDoc;
 
 // Entries of the job table with a fixed use.
@@ -31,7 +34,7 @@ enum ViewEntry : int {
     ENTRY_DRAG = 4,       // the raw drag: start corner in left/top, moving corner in right/bottom
 };
 
-class CZelView : public QWidget, private RenderHost {
+class CZelView : public QWidget, private RenderHost, public ExportHost {
     Q_OBJECT
 public:
     // The engine draws the rows; by default the real row pipeline.
@@ -70,6 +73,13 @@ public:
     void PrepareBuffers(int32_t width);
     // "Fast edit": keeps the values of full renders for repainting without iterating.
     void FastEdit();
+    // "Create bitmap": the export dialog, modal; "Preview bitmap": the export's proportions.
+    void CreateBitmap();
+    void PreviewBitmap();
+    // ExportHost, for the export dialog.
+    int32_t ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY) override;
+    TickHooks* ExportTicks() override;
+    void SetExportDialog(CBitmapDlg* dialog) override;
     // The active palette was edited: a "Try" result on the screen is drawn again with it.
     void PaletteEdited();
 
@@ -87,6 +97,9 @@ public:
     bool WorkerStartSeen() const { return workerStarted_; }
 
     std::atomic<uint32_t> viewFlags{0};
+    // The size the next export or preview starts from; 0 until the first of them.
+    int32_t lastExportX = 0;
+    int32_t lastExportY = 0;
     // Palette source of the palette commands: AppPictures slot below 7, else picture number - 6.
     int32_t paletteSource = 2;
     std::vector<RenderJob> jobTable;
@@ -129,6 +142,8 @@ private:
     bool TrayWanted() override;
     bool SkipThumbnails() override;
     void ClearSkipThumbnails() override;
+    int32_t ExportRow(int32_t code, const uint8_t* pixels) override;
+    bool ExportDialogOpen() override;
 
     void UsePaletteSource(int32_t source);
     Picture* ShownPicture() const;
@@ -159,6 +174,14 @@ private:
     bool workerStarted_ = false;
     bool handshakeDone_ = false;
     bool relayoutQueued_ = false;
+    // Set while the export's own render is asked for: no other render may start during one.
+    bool exportStarting_ = false;
+    // The job table holds an export's layout: the view's own comes back after the dialog.
+    bool exportLayout_ = false;
+    // Held by the worker while it hands a row to the dialog, and by the window thread while it
+    // changes the dialog.
+    std::mutex exportLock_;
+    CBitmapDlg* exportDialog_ = nullptr;
     // The last "Try" covered the whole picture (its flags are then cleared).
     bool wholeTryShown_ = false;
 };
