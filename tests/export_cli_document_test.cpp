@@ -182,7 +182,7 @@ TEST_F(ExportDocumentTest, InterruptEndsARowOfEndlessPoints)
     endless.options[OO_EXPAND] = 1;
     endless.options[OO_ITERAT] = kMaxLimit;
     const std::string doc = SaveDocument("endless.zel", {&endless});
-    const std::string out = Path("endless.bmp");
+    const std::string out = PathOf("endless.bmp");
 
     std::atomic<int32_t> interrupt{0};
     CommandLineIo io{out_, err_, false, [&interrupt] { return interrupt.load() != 0; }};
