@@ -33,6 +33,8 @@ public:
     virtual void UpdateCursor(bool busy) = 0;
     // The active palette was edited.
     virtual void PaletteEdited() {}
+    // Replaces the view's copy of the document's current, deleted and erased bits.
+    virtual void SetDocumentBits(uint32_t status) = 0;
 };
 
 }  // namespace zel

@@ -20,6 +20,7 @@ public:
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
     void PaletteEdited() override { view_.PaletteEdited(); }
+    void SetDocumentBits(uint32_t status) override { view_.SetDocumentBits(status); }
 
 private:
     CZelView& view_;

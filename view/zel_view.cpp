@@ -19,6 +19,7 @@
 #include "model/global_flags.h"
 #include "numbers/format.h"
 #include "palette/palette_model.h"
+#include "platform/resources.h"
 #include "platform/thread_priority.h"
 #include "view/view_text.h"
 
@@ -96,7 +97,7 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::CrossCursor);
+    setCursor(ZelCursor(kCursorView));
     activePicture = &ownActive_;
     worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
     worker_->request.jobTable = &jobTable;
@@ -302,6 +303,11 @@ uint32_t CZelView::ViewCommand(int32_t code)
     return viewFlags;
 }
 
+void CZelView::SetDocumentBits(uint32_t status)
+{
+    viewFlags = (viewFlags & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
+}
+
 void CZelView::StepPaletteSource(int32_t step)
 {
     UsePaletteSource(paletteSource + step);
@@ -446,7 +452,7 @@ void CZelView::UpdateCursor(bool busy)
         setCursor(Qt::WaitCursor);
         return;
     }
-    setCursor(Qt::CrossCursor);
+    setCursor(ZelCursor(kCursorView));
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
     if (buffersReady && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip <= 0 && !rightHeld) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
@@ -707,7 +713,7 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
     const int32_t result = MouseEvent(at.x(), at.y(), kind, keys);
     switch (kind) {
     case MOUSE_MOVE:
-        setCursor(worker_->Busy() != 0 ? Qt::WaitCursor : Qt::CrossCursor);
+        setCursor(worker_->Busy() != 0 ? QCursor(Qt::WaitCursor) : ZelCursor(kCursorView));
         if (result == MOUSE_SHOW_POINT) {
             if (statusSkip <= 0)
                 ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
