@@ -12,6 +12,7 @@
 #include "model/picture.h"
 #include "platform/settings_store.h"
 #include "shell/app_state.h"
+#include "temp_folder.h"
 
 namespace zel {
 namespace {
@@ -111,16 +112,11 @@ public:
 };
 
 // A settings store and a data folder of our own; the settings file goes below it.
-class RegisterTest : public ::testing::Test {
+class RegisterTest : public TempFolderTest {
 protected:
     void SetUp() override
     {
         App().Reset();
-        root = fs::temp_directory_path() /
-               ("zel_options_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
         const char* old = std::getenv("XDG_DATA_HOME");
         if (old) oldDataHome = old;
         hadDataHome = old != nullptr;
@@ -133,7 +129,6 @@ protected:
             setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
         else
             unsetenv("XDG_DATA_HOME");
-        fs::remove_all(root);
         App().Reset();
     }
     uint32_t StoredFlags() { return store.ReadNumber(kValueGlobalFlags).value_or(0); }
@@ -146,7 +141,8 @@ protected:
         SetFlags(GF_SETUP_FILE | GF_SETTINGS_OK | GF_SETTINGS_READ | GF_REGISTERED);
     }
 
-    fs::path root, file;
+    const fs::path& root = folder;
+    fs::path file;
     std::string oldDataHome;
     bool hadDataHome = false;
     MemorySettingsStore store;
