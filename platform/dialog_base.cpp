@@ -28,19 +28,19 @@ HelpSink& Sink()
 }
 
 // A push button that shows a bitmap resource in place of its text keeps the text as its name.
-QPushButton* MakeButton(const ControlSpec& spec, QWidget* parent)
+QPushButton* MakeButton(const ControlSpec& entry, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
-    if (spec.bitmap != 0) {
-        const QPixmap picture = ZelBitmap(spec.bitmap);
+    if (entry.bitmap != 0) {
+        const QPixmap picture = ZelBitmap(entry.bitmap);
         button->setIcon(QIcon(picture));
         button->setIconSize(picture.size());
-        button->setAccessibleName(QString::fromLatin1(spec.text));
+        button->setAccessibleName(QString::fromLatin1(entry.text));
     } else {
-        button->setText(QString::fromLatin1(spec.text));
+        button->setText(QString::fromLatin1(entry.text));
     }
     button->setAutoDefault(false);
-    button->setDefault(spec.kind == ControlKind::DefaultButton);
+    button->setDefault(entry.kind == ControlKind::DefaultButton);
     return button;
 }
 
@@ -79,15 +79,15 @@ QWidget* ControlSet::Get(int32_t id) const
     return it == controls_.end() ? nullptr : it->second;
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
+QWidget* MakeControl(const ControlSpec& entry, QWidget* parent)
 {
-    const QString text = QString::fromLatin1(spec.text ? spec.text : "");
-    switch (spec.kind) {
+    const QString text = QString::fromLatin1(entry.text ? entry.text : "");
+    switch (entry.kind) {
     case ControlKind::Label:
     case ControlKind::CentredLabel: {
         auto* label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(spec.kind == ControlKind::CentredLabel ? Qt::AlignCenter
+        label->setAlignment(entry.kind == ControlKind::CentredLabel ? Qt::AlignCenter
                                                                    : Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     }
@@ -97,7 +97,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
     }
     case ControlKind::Button:
     case ControlKind::DefaultButton:
-        return MakeButton(spec, parent);
+        return MakeButton(entry, parent);
     case ControlKind::Check:
         return new QCheckBox(text, parent);
     case ControlKind::Radio: {
@@ -107,7 +107,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
     }
     case ControlKind::Icon: {
         auto* label = new QLabel(parent);
-        label->setPixmap(ZelIcon(spec.bitmap).pixmap(32, 32));
+        label->setPixmap(ZelIcon(entry.bitmap).pixmap(32, 32));
         label->setAlignment(Qt::AlignCenter);
         return label;
     }
@@ -203,10 +203,10 @@ CDialogBase::CDialogBase(QWidget* parent, const QString& caption)
 
 void CDialogBase::CreateControls(std::span<const ControlSpec> specs)
 {
-    for (const ControlSpec& spec : specs) {
-        QWidget* control = AddControl(spec.id, MakeControl(spec, this));
+    for (const ControlSpec& entry : specs) {
+        QWidget* control = AddControl(entry.id, MakeControl(entry, this));
         // Frames stay behind the controls they surround.
-        if (spec.kind == ControlKind::Group) control->lower();
+        if (entry.kind == ControlKind::Group) control->lower();
     }
 }
 

@@ -72,8 +72,8 @@ private:
     std::map<int32_t, QWidget*> controls_;
 };
 
-// Makes one control of `spec` as a child of `parent`.
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
+// Makes one control of `entry` as a child of `parent`.
+QWidget* MakeControl(const ControlSpec& entry, QWidget* parent);
 
 // Places the controls of `controls` by `table` for the metrics, and the window itself unless
 // the table's flags keep it; centred over `owner` when given, kept on the window's screen.

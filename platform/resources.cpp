@@ -64,10 +64,10 @@ QCursor ZelCursor(int32_t number)
     static auto* made = new std::map<int32_t, QCursor>;
     if (const auto it = made->find(number); it != made->end()) return it->second;
     QCursor cursor(Qt::ArrowCursor);
-    for (const CursorSpec& spec : kCursors) {
-        if (spec.number != number) continue;
+    for (const CursorSpec& entry : kCursors) {
+        if (entry.number != number) continue;
         const QPixmap picture(PathOf("cursor", number));
-        if (!picture.isNull()) cursor = QCursor(picture, spec.hotX, spec.hotY);
+        if (!picture.isNull()) cursor = QCursor(picture, entry.hotX, entry.hotY);
         break;
     }
     made->emplace(number, cursor);
