@@ -21,6 +21,7 @@ public:
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
     void PaletteEdited() override { view_.PaletteEdited(); }
     void SetDocumentBits(uint32_t status) override { view_.SetDocumentBits(status); }
+    bool GalleryShownIndex(int32_t& index) const override { return view_.GalleryShownIndex(index); }
 
 private:
     CZelView& view_;
