@@ -158,8 +158,6 @@ private:
     void ShowReport(const QString& title, const QString& text, bool warning);
     void ShowInfoReport();
     void ShowCurObjectReport();
-    // Asks for a file; remembers the folder of the one chosen for the next dialog.
-    QString ChooseFile(bool save, const QString& title, const QString& suggestedName);
     // The about box; in help mode only one at a time.
     void ShowAbout(bool helpMode);
     void OnDocumentDialog();
@@ -175,6 +173,8 @@ public:
     // Carries out a result of the document dialog on the document and the view.
     void ApplyDocumentResult(int result);
 private:
+    // Asks for a file; remembers the folder of the one chosen for the next dialog.
+    QString ChooseFile(bool save, const QString& title, const QString& suggestedName);
     void ShowError(const std::string& text);
     void OnTick();
     void OnSave();

@@ -19,9 +19,9 @@ public:
     void UserMessage(int64_t code) override { view_.UserMessage(code); }
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
-    void PaletteEdited() override { view_.PaletteEdited(); }
     void SetDocumentBits(uint32_t status) override { view_.SetDocumentBits(status); }
     bool GalleryShownIndex(int32_t& index) const override { return view_.GalleryShownIndex(index); }
+    void PaletteEdited() override { view_.PaletteEdited(); }
 
 private:
     CZelView& view_;
