@@ -1,11 +1,47 @@
+// The zel command. Exports from the command line are served here, by a program that loads no
+// window toolkit at all; anything else starts the window program installed beside it, with
+// the same arguments.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "export/export_cli.h"
 #include "export/png_writer.h"
-#include "shell/zel_app.h"
+
+namespace {
+
+constexpr const char* kWindowProgram = "zel-window";
+
+// The folder of this program's own file, with its final slash; "" when it cannot be told.
+std::string OwnFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    const std::string self(path, size_t(n));
+    const size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    // The command line needs no display, so it is served before any window object exists.
     if (zel::IsCommandLineRequest(argc, argv))
         return zel::CommandLineMain(argc, argv, zel::MakePngWriter);
-    return zel::RunZelWindow(argc, argv);
+    const std::string folder = OwnFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "zel: cannot find the folder this program is in\n");
+        return 1;
+    }
+    const std::string window = folder + kWindowProgram;
+    execv(window.c_str(), argv);
+    std::fprintf(stderr, "zel: cannot start %s: %s\n", window.c_str(), std::strerror(errno));
+    return 1;
 }

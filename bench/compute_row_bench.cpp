@@ -1,5 +1,7 @@
-// ComputeRow against the straightforward scalar loop, on the default window at 1024 x 768.
-// Prints iterations per second for both and their ratio (ComputeRow / loop).
+// ComputeRow against the straightforward scalar loop, on the whole set at 1024 x 768: every
+// instruction-set level the processor has, on one thread and on a pool of one thread per
+// processor, at limits 128 and 1000. Prints iterations per second and the ratio to the loop.
+// Wall-clock time throughout, so that the pool's threads count.
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/compute_level.h"
 #include "engine/fractal_method.h"
+#include "engine/row_pool.h"
 
 namespace {
 
@@ -46,7 +50,7 @@ int64_t PlainLoop(int32_t limit, std::vector<int32_t>& out)
     return iterations;
 }
 
-void WithComputeRow(int32_t limit, std::vector<int32_t>& out)
+void WithComputeRow(int32_t limit, std::vector<int32_t>& out, int threads)
 {
     double left = kXmin, right = kXmax, top = kYmax, bottom = kYmin, scratch = 0, rowY = 0;
     int32_t row = 0;
@@ -64,10 +68,20 @@ void WithComputeRow(int32_t limit, std::vector<int32_t>& out)
     c.row = &row;
     zel::Rescale(c);
     c.areaBottom = kHeight;
+    if (threads == 1) {
+        for (row = 0; row < kHeight; ++row) {
+            c.out = out.data() + size_t(row) * kWidth;
+            zel::ComputeRow(c);
+        }
+        return;
+    }
+    static zel::RowPool pool(threads);
+    pool.Begin(c);
     for (row = 0; row < kHeight; ++row) {
         c.out = out.data() + size_t(row) * kWidth;
-        zel::ComputeRow(c);
+        pool.ComputeNext(c);
     }
+    pool.End();
 }
 
 void BM_PlainLoop(benchmark::State& state)
@@ -83,22 +97,34 @@ void BM_PlainLoop(benchmark::State& state)
         benchmark::Counter(double(iterations), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Arguments: limit, level (0 scalar .. 3 avx512), threads (0: one per processor).
 void BM_ComputeRow(benchmark::State& state)
 {
     const auto limit = int32_t(state.range(0));
+    const auto level = zel::ComputeLevel(state.range(1));
+    const int threads = state.range(2) == 0 ? zel::DefaultRowThreads() : int(state.range(2));
+    if (!zel::ComputeLevelAvailable(level)) {
+        state.SkipWithError("level not available here");
+        return;
+    }
+    zel::SetComputeLevel(level);
     std::vector<int32_t> out(size_t(kWidth) * kHeight);
     std::vector<int32_t> scratch(out.size());
     const int64_t iterations = PlainLoop(limit, scratch); // the same picture, counted once
     for (auto _ : state) {
-        WithComputeRow(limit, out);
+        WithComputeRow(limit, out, threads);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["iter/s"] =
         benchmark::Counter(double(iterations), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::string(zel::ComputeLevelName(level)) + " x" + std::to_string(threads));
 }
 
-BENCHMARK(BM_PlainLoop)->Arg(128)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComputeRow)->Arg(128)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Arg(128)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeRow)
+    ->ArgsProduct({{128, 1000}, {0, 1, 2, 3}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Keeps each run's rate so that the ratio can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -123,11 +149,19 @@ int main(int argc, char** argv)
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* limit : {"128", "1000"}) {
-        const double plain = reporter.rates[std::string("BM_PlainLoop/") + limit];
-        const double method = reporter.rates[std::string("BM_ComputeRow/") + limit];
-        if (plain > 0 && method > 0)
-            std::printf("limit %4s: ComputeRow %.3g iter/s, plain loop %.3g iter/s, ratio %.3f\n",
-                        limit, method, plain, method / plain);
+        const double plain = reporter.rates[std::string("BM_PlainLoop/") + limit + "/real_time"];
+        for (int level = 0; level < 4; ++level) {
+            for (const char* threads : {"1", "0"}) {
+                const std::string name = std::string("BM_ComputeRow/") + limit + "/" +
+                                         std::to_string(level) + "/" + threads + "/real_time";
+                const double rate = reporter.rates[name];
+                if (plain > 0 && rate > 0)
+                    std::printf("limit %4s, %-6s on %s: %.3g iter/s, %.2fx the plain loop\n", limit,
+                                zel::ComputeLevelName(zel::ComputeLevel(level)),
+                                threads[0] == '1' ? "one thread " : "all threads", rate,
+                                rate / plain);
+            }
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,9 @@ namespace zel {
 
 namespace {
 
+// The largest value range whose colours are remembered per value (16 MB of colours).
+constexpr int32_t kValueColourCap = 1 << 22;
+
 void SetColour(ColourSegment& s, uint32_t colour)
 {
     s.red = int32_t(colour & 0xFF);
@@ -138,6 +141,17 @@ void BuildColourTable(ColourTable& table, const Picture& p)
     table.upper = (flags & FL_DO_TOP) ? o[OO_UPPER] - table.offset : kNoUpperZone;
     // A cycle of 0 (a damaged record) would divide by zero; one step is the nearest sense.
     table.cycle = std::max<int32_t>(o[OO_COLORS], 1);
+
+    // Colours are remembered per value only while they cannot change: the table is rebuilt
+    // for every picture, and nothing between two builds changes a block's ramps (a ramp of
+    // length 0 becomes length 1 on first use, which its first colour already counts).
+    if (table.max >= 0 && table.max < kValueColourCap) {
+        table.valueLimit = table.max;
+        table.valueColours.resize(size_t(table.max) + 1);
+        table.valueKnown.assign(size_t(table.max) / 64 + 1, 0);
+    } else {
+        table.valueLimit = -1;
+    }
 }
 
 void OffsetRow(int32_t* values, int32_t count, int32_t max, int32_t offset)
@@ -208,12 +222,27 @@ void InterpolatedChannels(const ColourSegment& s, int32_t position, int32_t rgb[
     rgb[2] = Channel(s.blue, s.deltaBlue, d, length);
 }
 
+uint32_t ValueColour(ColourTable& table, int32_t value)
+{
+    if (value >= 0 && value <= table.valueLimit) {
+        const size_t at = size_t(value);
+        uint64_t& known = table.valueKnown[at / 64];
+        const uint64_t bit = uint64_t(1) << (at % 64);
+        if ((known & bit) == 0) {
+            const ColourChoice c = ColourOf(table, value);
+            table.valueColours[at] = SegmentColour(*c.segment, c.position, c.flat);
+            known |= bit;
+        }
+        return table.valueColours[at];
+    }
+    const ColourChoice c = ColourOf(table, value);
+    return SegmentColour(*c.segment, c.position, c.flat);
+}
+
 void ColourRow(ColourTable& table, const int32_t* values, uint32_t* colours, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        const ColourChoice c = ColourOf(table, values[i]);
-        colours[i] = SegmentColour(*c.segment, c.position, c.flat);
-    }
+    for (int32_t i = 0; i < count; ++i)
+        colours[i] = ValueColour(table, values[i]);
 }
 
 void CopyValuesAsColours(const int32_t* values, uint32_t* colours, int32_t count)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "model/picture.h"
 
@@ -44,6 +45,13 @@ struct ColourTable {
     int32_t upper = kNoUpperZone;    // values from it on use the top block
     int32_t cycle = 1;               // length of the middle palette's cycle
     std::array<int, 3> lastRamp{};   // per block (bottom, middle, top): its last ramp record
+
+    // The colours of the values 0 .. valueLimit, each worked out on its first use: colouring
+    // then costs a load per pixel instead of a zone walk and three divisions. -1: not kept
+    // (a value range too large to hold).
+    int32_t valueLimit = -1;
+    std::vector<uint32_t> valueColours;
+    std::vector<uint64_t> valueKnown;  // one bit per value: its colour is in valueColours
 };
 
 // A value's place in the table: the ramp, the position on it, and whether the zone is flat.
@@ -79,6 +87,9 @@ ColourChoice ColourOf(ColourTable& table, int32_t value);
 uint32_t SegmentColour(ColourSegment& segment, int32_t position, bool flat);
 // The same colour interpolated whatever the zone's flat flag, a length of 0 counting as 1.
 void InterpolatedChannels(const ColourSegment& segment, int32_t position, int32_t rgb[3]);
+
+// SegmentColour(ColourOf(value)), warnings included, through the table's value colours.
+uint32_t ValueColour(ColourTable& table, int32_t value);
 
 void ColourRow(ColourTable& table, const int32_t* values, uint32_t* colours, int32_t count);
 // The colour step of a picture whose OO_EXPAND is 0: every value is its own packed colour.

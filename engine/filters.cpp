@@ -175,59 +175,62 @@ void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32
             }
         }
 
-        ColourChoice choice = ColourOf(table, o);
-
-        if (setup.shade != 0) {
-            const int64_t below = int64_t(o) - 1;
-            const int64_t above = int64_t(o) + 1;
-            int32_t count = 0;
-            int lowMask = 0, highMask = 0;
-            // bit: the pixel's bit in the neighbour masks, 0 outside the 3x3 square.
-            auto tally = [&](int32_t v, int bit) {
-                if (v == below) {
-                    --count;
-                    lowMask |= bit;
-                } else if (v == above) {
-                    ++count;
-                    highMask |= bit;
-                }
-            };
-            // Unrolled: a loop over the table costs two thirds more per pixel.
-#pragma GCC unroll 20
-            for (const ShadeNeighbour& n : kShadeNeighbours)
-                tally(rows[2 + n.dy][x + n.dx], n.bit);
-
-            int32_t shift = (count * strength) >> 2;
-            if (pattern)
-                shift += ClassWeight[ClassOfMask[highMask]] - ClassWeight[ClassOfMask[lowMask]];
-
-            if (shift != 0) {
-                int32_t weight;
-                int32_t n;
-                if (shift > 0) {
-                    weight = std::min(shift, 20);
-                    n = o == INT32_MAX ? o : o + 1;
-                } else {
-                    weight = std::max(shift, -20) + 21;
-                    n = o - 1;
-                }
-                const ColourChoice near = ZoneOf(table, n);
-                int32_t own[3], other[3];
-                InterpolatedChannels(*choice.segment, choice.position, own);
-                InterpolatedChannels(*near.segment, near.position, other);
-                const int32_t* a = shift > 0 ? own : other;
-                const int32_t* b = shift > 0 ? other : own;
-                ColourSegment& blend = table.segments[CT_BLEND];
-                blend.red = a[0];
-                blend.green = a[1];
-                blend.blue = a[2];
-                blend.deltaRed = b[0] - a[0];
-                blend.deltaGreen = b[1] - a[1];
-                blend.deltaBlue = b[2] - a[2];
-                choice = {&blend, weight, near.flat};
-            }
+        if (setup.shade == 0) {
+            colours[x] = ValueColour(table, o);
+            continue;
         }
+        const int64_t below = int64_t(o) - 1;
+        const int64_t above = int64_t(o) + 1;
+        int32_t count = 0;
+        int lowMask = 0, highMask = 0;
+        // bit: the pixel's bit in the neighbour masks, 0 outside the 3x3 square.
+        auto tally = [&](int32_t v, int bit) {
+            if (v == below) {
+                --count;
+                lowMask |= bit;
+            } else if (v == above) {
+                ++count;
+                highMask |= bit;
+            }
+        };
+        // Unrolled: a loop over the table costs two thirds more per pixel.
+#pragma GCC unroll 20
+        for (const ShadeNeighbour& n : kShadeNeighbours)
+            tally(rows[2 + n.dy][x + n.dx], n.bit);
 
+        int32_t shift = (count * strength) >> 2;
+        if (pattern)
+            shift += ClassWeight[ClassOfMask[highMask]] - ClassWeight[ClassOfMask[lowMask]];
+
+        // An unshaded pixel takes its value's own colour.
+        if (shift == 0) {
+            colours[x] = ValueColour(table, o);
+            continue;
+        }
+        ColourChoice choice = ColourOf(table, o);
+        int32_t weight;
+        int32_t n;
+        if (shift > 0) {
+            weight = std::min(shift, 20);
+            n = o == INT32_MAX ? o : o + 1;
+        } else {
+            weight = std::max(shift, -20) + 21;
+            n = o - 1;
+        }
+        const ColourChoice near = ZoneOf(table, n);
+        int32_t own[3], other[3];
+        InterpolatedChannels(*choice.segment, choice.position, own);
+        InterpolatedChannels(*near.segment, near.position, other);
+        const int32_t* a = shift > 0 ? own : other;
+        const int32_t* b = shift > 0 ? other : own;
+        ColourSegment& blend = table.segments[CT_BLEND];
+        blend.red = a[0];
+        blend.green = a[1];
+        blend.blue = a[2];
+        blend.deltaRed = b[0] - a[0];
+        blend.deltaGreen = b[1] - a[1];
+        blend.deltaBlue = b[2] - a[2];
+        choice = {&blend, weight, near.flat};
         colours[x] = SegmentColour(*choice.segment, choice.position, choice.flat);
     }
 }

@@ -12,7 +12,11 @@ public:
     }
     void ComputeValueRow(ComputeContext& context, bool compute) override
     {
-        context.compute = compute ? 1 : 0;
+        if (compute) {
+            pipeline_.ComputeValueRow(context);
+            return;
+        }
+        context.compute = 0;
         ComputeRow(context);
         context.compute = 1;
     }

@@ -30,6 +30,12 @@ bool RowPipeline::ComputeValues(ComputeContext& context, int32_t, int32_t*)
     return true;
 }
 
+void RowPipeline::ComputeValueRow(ComputeContext& context)
+{
+    context.compute = 1;
+    pool_.ComputeNext(context);
+}
+
 std::size_t RowPipeline::BufferBytes() const
 {
     return valueStore_.capacity() * sizeof(int32_t) + colourStore_.capacity() * sizeof(uint32_t) +
@@ -108,7 +114,9 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     c.areaBottom = valueRows;
     PrepareBuffers(width);
 
+    pool_.Begin(c);
     auto finish = [&](int32_t stopCode) {
+        pool_.End();
         result.stopCode = stopCode;
         result.minCount = c.minCount;
         result.maxCount = c.maxCount;
@@ -128,8 +136,13 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         int32_t* values = valueRing_[6];
         rowIndex_ = v;
         c.out = values;
-        bool fetched = hooks.fetchValues ? hooks.fetchValues(c, v, values)
-                                         : ComputeValues(c, v, values);
+        auto fetch = [&]() {
+            if (hooks.fetchValues)
+                return hooks.fetchValues(c, v, values);
+            ComputeValueRow(c);
+            return true;
+        };
+        bool fetched = fetch();
         // A row given up for a stop request: the stop point ends the job, or (the request
         // withdrawn meanwhile) the row is computed again.
         while (c.stopped != 0) {
@@ -139,8 +152,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
             if (code != 0)
                 return finish(code);
             c.out = values;
-            fetched = hooks.fetchValues ? hooks.fetchValues(c, v, values)
-                                        : ComputeValues(c, v, values);
+            fetched = fetch();
         }
         ++result.valueRows;
         if (!fetched) {

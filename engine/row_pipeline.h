@@ -14,6 +14,7 @@
 #include "engine/colour.h"
 #include "engine/filters.h"
 #include "engine/fractal_method.h"
+#include "engine/row_pool.h"
 
 namespace zel {
 
@@ -73,7 +74,8 @@ struct JobResult {
 
 class RowPipeline {
 public:
-    RowPipeline() = default;
+    // threads: how many threads compute value rows (0: one per processor, or ZEL_THREADS).
+    explicit RowPipeline(int threads = 0) : pool_(threads) {}
     RowPipeline(const RowPipeline&) = delete;
     RowPipeline& operator=(const RowPipeline&) = delete;
 
@@ -81,8 +83,12 @@ public:
     // are kept between jobs (buffers only grow), so one pipeline serves one thread.
     JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks);
 
-    // The default fetch: computes the row.
+    // Computes the row on this thread alone.
     static bool ComputeValues(ComputeContext& context, int32_t v, int32_t* values);
+    // The default fetch: computes the row with the pipeline's pool of threads (ComputeRow's
+    // values, the next rows computed meanwhile). Only during DrawJob, on its thread.
+    void ComputeValueRow(ComputeContext& context);
+    int Threads() const { return pool_.Threads(); }
 
     const ComputeContext& Context() const { return context_; }
     ColourTable& Colours() { return colours_; }
@@ -92,6 +98,7 @@ public:
 private:
     void PrepareBuffers(int32_t width);
 
+    RowPool pool_;
     ComputeContext context_;
     ColourTable colours_;
     FilterSetup filters_;

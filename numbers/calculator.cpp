@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "numbers/format.h"
+#include "numbers/read_number.h"
 
 namespace zel {
 namespace {
@@ -151,44 +151,6 @@ double RealPower(double base, double exponent)
     return result;
 }
 
-// The magnitude of a decimal text (digits, ".", digits, optional exponent) that does not fit a
-// double: above 1 it overflowed, below it underflowed.
-bool Overflowed(std::string_view number)
-{
-    std::size_t pos = 0;
-    int leading = 0;   // decimal position of the first non-zero digit
-    bool seenPoint = false, found = false;
-    int intDigits = 0, zerosAfterPoint = 0;
-    for (; pos < number.size() && (IsDigit(number[pos]) || number[pos] == '.'); ++pos) {
-        const char c = number[pos];
-        if (c == '.') {
-            seenPoint = true;
-        } else if (!found && c == '0') {
-            if (seenPoint)
-                ++zerosAfterPoint;
-        } else if (!found) {
-            found = true;
-            if (!seenPoint)
-                ++intDigits;
-        } else if (!seenPoint) {
-            ++intDigits;
-        }
-    }
-    leading = found && intDigits > 0 ? intDigits : -zerosAfterPoint;
-    long exponent = 0;
-    if (pos < number.size()) {
-        ++pos;   // "e"
-        bool negative = false;
-        if (number[pos] == '+' || number[pos] == '-')
-            negative = number[pos++] == '-';
-        for (; pos < number.size(); ++pos)
-            exponent = std::min(exponent * 10 + (number[pos] - '0'), 100000L);
-        if (negative)
-            exponent = -exponent;
-    }
-    return leading + exponent > 0;
-}
-
 class Evaluator {
 public:
     Evaluator(std::string_view text, uint32_t mode, std::span<const CalcLabel> labels)
@@ -259,36 +221,13 @@ bool Evaluator::PopWhile(int priority)
 
 bool Evaluator::ReadNumber(std::size_t& pos, double& value) const
 {
-    std::size_t end = pos;
     if (floating) {
-        std::size_t digits = 0;
-        for (; end < text.size() && IsDigit(text[end]); ++end)
-            ++digits;
-        if (end < text.size() && text[end] == '.')
-            for (++end; end < text.size() && IsDigit(text[end]); ++end)
-                ++digits;
-        if (digits == 0)
-            return false;
-        if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-            std::size_t e = end + 1;
-            if (e < text.size() && (text[e] == '+' || text[e] == '-'))
-                ++e;
-            if (e < text.size() && IsDigit(text[e])) {
-                while (e < text.size() && IsDigit(text[e]))
-                    ++e;
-                end = e;
-            }
-        }
-        const std::string_view number = text.substr(pos, end - pos);
-        const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (parsed.ec == std::errc::result_out_of_range)
-            value = Overflowed(number) ? std::numeric_limits<double>::infinity() : 0.0;
-        else if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size())
-            return false;
-        pos = end;
-        return true;
+        const std::size_t length = ReadDecimal(text.substr(pos), value);
+        pos += length;
+        return length > 0;
     }
 
+    std::size_t end = pos;
     uint64_t accumulated = 0;
     constexpr uint64_t kLimit = uint64_t(std::numeric_limits<int32_t>::max());
     auto add = [&](uint64_t radix, int digit) {

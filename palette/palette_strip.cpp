@@ -7,6 +7,7 @@
 
 #include "platform/app_tick.h"
 #include "platform/paint_surface.h"
+#include "platform/resources.h"
 
 namespace zel {
 
@@ -86,8 +87,8 @@ int QtCustomIndex(int slot)
 }  // namespace
 
 CPaletteStrip::CPaletteStrip(AppTick* tick, QWidget* parent)
-    : QWidget(parent), tick_(tick), stripCursor_(Qt::PointingHandCursor),
-      handleCursor_(Qt::SizeVerCursor)
+    : QWidget(parent), tick_(tick), stripCursor_(ZelCursor(kCursorStrip)),
+      handleCursor_(ZelCursor(kCursorWeight))
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);

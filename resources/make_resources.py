@@ -185,8 +185,11 @@ def arrow_up_cursor():
 
 
 def double_arrow_cursor():
+    """Up and down: a weight handle is dragged vertically."""
     shape = [(2, 16), (9, 9), (9, 13.5), (23, 13.5), (23, 9), (30, 16), (23, 23), (23, 18.5), (9, 18.5), (9, 23)]
     rim = [(0.5, 16), (10, 6.5), (10, 12.5), (22, 12.5), (22, 6.5), (31.5, 16), (22, 25.5), (22, 19.5), (10, 19.5), (10, 25.5)]
+    shape = [(y, x) for x, y in shape]
+    rim = [(y, x) for x, y in rim]
     return [(polygon(rim), WHITE), (polygon(shape), BLACK)]
 
 

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "document/document_dlg.h"
+#include "engine/fractal_method.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "numbers/format.h"
@@ -30,6 +31,7 @@
 #include "platform/app_tick.h"
 #include "platform/dialog_base.h"
 #include "platform/report_box.h"
+#include "platform/resources.h"
 #include "platform/settings_store.h"
 #include "platform/shell_registration.h"
 #include "platform/tray_icon.h"
@@ -38,6 +40,7 @@
 #include "shell/frame_document.h"
 #include "shell/frame_view.h"
 #include "shell/options_dlg.h"
+#include "shell/params_dlg.h"
 
 namespace zel {
 
@@ -111,19 +114,14 @@ private:
     SettingsStore& store_;
 };
 
-QIcon ToolIcon(QStyle* style, uint32_t id)
+QIcon ToolIcon(uint32_t id)
 {
-    switch (id) {
-    case ID_FILE_NEW: return style->standardIcon(QStyle::SP_FileIcon);
-    case ID_FILE_OPEN: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case ID_FILE_SAVE: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case ID_CREATE_BITMAP: return style->standardIcon(QStyle::SP_DriveHDIcon);
-    case ID_BACK: return style->standardIcon(QStyle::SP_ArrowBack);
-    case ID_FORWARD: return style->standardIcon(QStyle::SP_ArrowForward);
-    case ID_SELECT: return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case ID_REFRESH: return style->standardIcon(QStyle::SP_BrowserReload);
-    default: return {};
-    }
+    // The tool-bar bitmap holds the images of these commands from left to right.
+    static const uint32_t kSlices[kToolBarSlices] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_CREATE_BITMAP,
+                                                     ID_BACK,     ID_FORWARD,   ID_SELECT,    ID_REFRESH};
+    for (int k = 0; k < kToolBarSlices; ++k)
+        if (kSlices[k] == id) return QIcon(ToolBarImage(k));
+    return {};
 }
 
 }  // namespace
@@ -201,7 +199,7 @@ void CMainFrame::CreateBars()
             continue;
         }
         QAction* action = commands_->MakeAction(button.id, Latin(MenuText(button.id)));
-        action->setIcon(ToolIcon(style(), button.id));
+        action->setIcon(ToolIcon(button.id));
         action->setIconVisibleInMenu(false);
         action->setToolTip(Latin(button.tip));
         auto* tool = new QToolButton(toolBar_);
@@ -341,6 +339,7 @@ void CMainFrame::BindCommands()
         {ID_APP_ABOUT, [](CMainFrame& f) { f.ShowAbout(false); }, nullptr},
         {ID_DOCUMENT, [](CMainFrame& f) { f.OnDocumentDialog(); }, nullptr},
         {ID_OPTIONS, [](CMainFrame& f) { f.OnOptions(); }, nullptr},
+        {ID_PARAMS, [](CMainFrame& f) { f.OnParams(); }, nullptr},
         {ID_HELP, [](CMainFrame& f) { f.ShowAbout(true); }, nullptr},
     };
     for (const FrameCommand& command : kFrameCommands) {
@@ -705,6 +704,34 @@ void CMainFrame::PreviewAnnounce(int32_t choice)
     if (!AnnounceVisible()) return;
     BuildAnnounce(choice, true);
     if (view_) view_->ViewCommand(VC_REDRAW);
+}
+
+void CMainFrame::OnParams()
+{
+    ParamsModel model;
+    int32_t index = -1;
+    const Picture* current = document_ ? document_->Current(index) : nullptr;
+    model.ParamsFromPicture(current ? *current : AppPictures()[AP_ANNOUNCE]);
+    model.InitParams(Methods());
+    model.BuildTexts();
+    CParamsDlg dialog(this, model, Methods());
+    if (view_) {
+        // Centred over the view, level with its top edge.
+        const QWidget* area = view_->Widget();
+        dialog.SetOwnerRect(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+    }
+    dialog.exec();
+    if (dialog.ExitCode() == PARAMS_EXIT_REDRAW)
+        ApplyParams(model);
+}
+
+void CMainFrame::ApplyParams(const ParamsModel& model)
+{
+    if (view_ && (view_->ViewFlags() & VF_GALLERY))
+        view_->ViewCommand(VC_GALLERY);
+    model.WriteWindow(activePicture_);
+    // The same request as "&Select": a new picture of the collection with this window.
+    RouteToView(VC_SELECT);
 }
 
 void CMainFrame::OnOptions()

@@ -32,6 +32,7 @@ namespace zel {
 class AppTick;
 class CPaletteBar;
 class FrameDocument;
+class ParamsModel;
 class FrameView;
 class SettingsStore;
 class TrayIcon;
@@ -162,6 +163,8 @@ private:
     void ShowAbout(bool helpMode);
     void OnDocumentDialog();
     void OnOptions();
+    // "&Params": the parameter dialog; "EX" makes its window a new picture of the collection.
+    void OnParams();
     bool AnnounceVisible();
     // AppPictures slot 0 for an announce choice; a preview of "This" shows "Default".
     void BuildAnnounce(int32_t choice, bool preview);
@@ -172,6 +175,9 @@ public:
     void AfterOptions(bool registered, const OptionsState& state);
     // Carries out a result of the document dialog on the document and the view.
     void ApplyDocumentResult(int result);
+    // After "EX" of the parameter dialog: out of the gallery, the window into the active
+    // palette, and a new picture with it.
+    void ApplyParams(const ParamsModel& model);
 private:
     // Asks for a file; remembers the folder of the one chosen for the next dialog.
     QString ChooseFile(bool save, const QString& title, const QString& suggestedName);

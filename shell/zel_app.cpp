@@ -14,6 +14,7 @@
 #include "model/global_flags.h"
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
+#include "platform/resources.h"
 #include "platform/shell_registration.h"
 #include "shell/app_state.h"
 #include "shell/doc_host.h"
@@ -145,6 +146,7 @@ bool CZelApp::InitInstance(const QStringList& files)
 int RunZelWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    application.setWindowIcon(ZelIcon(kIconProgram));
     QtSettingsStore store;
     CZelApp app(store);
     if (!app.InitInstance(application.arguments().mid(1))) return 1;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "model/app_pictures.h"
 #include "engine/internal_errors.h"
 
 namespace zel {
@@ -294,6 +295,67 @@ TEST(ColourTableTest, DamagedTotalsStayInsideTheirBlock)
     BuildColourTable(table, p);
     const ColourChoice c = ColourOf(table, 30);
     EXPECT_EQ(c.segment, &table.segments[CT_MIDDLE + 2]);
+}
+
+// The remembered colour of every value, first use and later ones, against the zone walk and
+// ramp arithmetic worked out afresh, for every template and every colouring switch.
+TEST(ValueColourTest, EveryValueOfEveryTemplateMatchesTheSegmentArithmetic)
+{
+    const uint32_t switches[] = {0, FL_NOBLACK, FL_NOI_PAL | FL_NOI_TOP | FL_NOI_BOT,
+                                 FL_DO_OFFS | FL_NOBLACK, FL_DO_TOP | FL_DO_BOTT};
+    for (int id = 0; id < kTemplateCount; ++id) {
+        for (uint32_t flip : switches) {
+            SCOPED_TRACE(testing::Message() << "template " << id << " flags ^ " << flip);
+            Picture p;
+            p.Reset(&BuiltInTemplate(TemplateId(id)));
+            p.flags ^= flip;
+            p.options[OO_OFFSET] = 7;
+            ColourTable remembered, fresh;
+            BuildColourTable(remembered, p);
+            ASSERT_GE(remembered.valueLimit, 0) << "the table keeps every template's values";
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int32_t v = -3; v <= remembered.max + 3; ++v) {
+                    BuildColourTable(fresh, p);
+                    ASSERT_EQ(ValueColour(remembered, v), ColourOfValue(fresh, v)) << "value " << v;
+                }
+            }
+        }
+    }
+}
+
+TEST(ValueColourTest, WarningsComeWithTheFirstUseOfAValue)
+{
+    Picture p = TopPicture(FL_NOI_TOP | FL_NOBLACK);
+    p.options[OO_UPPER] = 90;
+    p.top[0] = {0x000000, 10};
+    p.top[1] = {kRed, 0};
+    ColourTable table;
+    BuildColourTable(table, p);
+    internalErrors = 0;
+    EXPECT_EQ(ValueColour(table, 100), kRed);
+    EXPECT_EQ(internalErrors.load(), IE_ZERO_WEIGHT);
+    internalErrors = 0;
+    EXPECT_EQ(ValueColour(table, 100), kRed);
+    EXPECT_EQ(ValueColour(table, 101), ColourOfValue(table, 101));
+    EXPECT_EQ(internalErrors.load(), IE_OVER_MAX) << "a value over max is counted every time";
+
+    // A rebuilt table forgets what it remembered: another palette gives other colours.
+    p.top[1] = {kBlue, 0};
+    BuildColourTable(table, p);
+    EXPECT_EQ(ValueColour(table, 100), kBlue);
+}
+
+TEST(ValueColourTest, RangesTooLargeToHoldAreColouredDirectly)
+{
+    Picture p = TwoColourPicture();
+    p.options[OO_ITERAT] = 1 << 24;
+    p.options[OO_EXPAND] = 64;
+    ColourTable table;
+    BuildColourTable(table, p);
+    EXPECT_EQ(table.valueLimit, -1);
+    EXPECT_LT(table.valueColours.size(), size_t(1) << 23);
+    for (int32_t v : {0, 1, 2, 3, 5000, (1 << 30) - 1, 1 << 30})
+        EXPECT_EQ(ValueColour(table, v), ColourOfValue(table, v)) << v;
 }
 
 }  // namespace

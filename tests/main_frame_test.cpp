@@ -15,13 +15,16 @@
 #include <QTest>
 #include <QUrl>
 
+#include "engine/fractal_method.h"
 #include "frame_stubs.h"
 #include "model/app_pictures.h"
+#include "palette/colour_edit.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
 #include "platform/tray_icon.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
+#include "shell/params_dlg.h"
 
 namespace zel {
 namespace {
@@ -275,10 +278,11 @@ TEST_F(MainFrameTest, TryBecomesStopWhileBusy)
 
 TEST_F(MainFrameTest, CommandsOfLaterDialogsAreDisabled)
 {
-    for (uint32_t id : {ID_CREATE_BITMAP, ID_PREVIEW_BITMAP, ID_PALETTE, ID_PARAMS, ID_GALLERY,
-                        ID_EDIT_PASTE, ID_EDIT_UNDO})
+    for (uint32_t id : {ID_CREATE_BITMAP, ID_PREVIEW_BITMAP, ID_PALETTE, ID_GALLERY, ID_EDIT_PASTE,
+                        ID_EDIT_UNDO})
         EXPECT_FALSE(Enabled(id)) << id;
-    for (uint32_t id : {ID_APP_ABOUT, ID_HELP, ID_DOCUMENT, ID_OPTIONS}) EXPECT_TRUE(Enabled(id)) << id;
+    for (uint32_t id : {ID_APP_ABOUT, ID_HELP, ID_DOCUMENT, ID_OPTIONS, ID_PARAMS})
+        EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_REFRESH));
     EXPECT_TRUE(Enabled(ID_LOAD_PALETTE));
 }
@@ -714,6 +718,62 @@ TEST_F(MainFrameTest, HelpOpensOneAboutBoxAtATime)
     WhenModal([&](QWidget*) { ++opened; });
     frame->ExecuteCommand(ID_HELP);
     EXPECT_EQ(opened, 2);
+}
+
+// "&Params" shows the current picture's window; "EX" makes the edited window a new picture.
+TEST_F(MainFrameTest, ParamsExAddsAPictureWithTheEditedWindow)
+{
+    RegisterMethods(Methods());
+    doc.current = 0;
+    doc.picture.xmax = 1.0;
+    doc.picture.xmin = -3.0;
+    doc.picture.ymax = 0.5;
+    doc.picture.ymin = -1.5;
+    QString centre;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = static_cast<CParamsDlg*>(modal);
+        centre = dialog->Edit()->text();
+        dialog->Edit()->setText("0.25");
+        dialog->Spin(-1);
+        dialog->Edit()->setText("-0.5");   // a range counts by its magnitude
+        dialog->Exit();
+    });
+    view->commands.clear();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_PARAMS));
+    EXPECT_EQ(centre, "-1.0");
+    EXPECT_EQ(frame->ActivePicture().xmax, 0.75);
+    EXPECT_EQ(frame->ActivePicture().xmin, -0.25);
+    EXPECT_EQ(frame->ActivePicture().ymax, 0.5);
+    EXPECT_EQ(frame->ActivePicture().ymin, -1.5);
+    EXPECT_EQ(view->commands, std::vector<int32_t>{VC_SELECT});
+}
+
+TEST_F(MainFrameTest, ParamsDiscardChangesNothing)
+{
+    const Picture before = frame->ActivePicture();
+    WhenModal([](QWidget* modal) {
+        auto* dialog = static_cast<CParamsDlg*>(modal);
+        dialog->Edit()->setText("2");
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    view->commands.clear();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_PARAMS));
+    EXPECT_EQ(frame->ActivePicture(), before);
+    EXPECT_TRUE(view->commands.empty());
+}
+
+TEST_F(MainFrameTest, ParamsLeaveTheGalleryFirst)
+{
+    RegisterMethods(Methods());
+    ParamsModel model;
+    model.ParamsFromPicture(doc.picture);
+    model.InitParams(Methods());
+    model.BuildTexts();
+    view->flags |= VF_GALLERY;
+    view->commands.clear();
+    frame->ApplyParams(model);
+    EXPECT_EQ(view->commands, (std::vector<int32_t>{VC_GALLERY, VC_SELECT}));
+    EXPECT_EQ(frame->ActivePicture().xmax, doc.picture.xmax);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// Value rows of one job computed ahead by a small pool of threads. The caller asks for the
+// rows in order, one at a time, exactly as it would call ComputeRow; meanwhile the next rows
+// are computed on the pool's threads. Every row holds the values, and the context ends up with
+// the counts and the row coordinate, that ComputeRow on the caller's thread would give.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/fractal_method.h"
+
+namespace zel {
+
+// Threads a pool uses when not told: ZEL_THREADS from the environment, else one per processor.
+int DefaultRowThreads();
+
+class RowPool {
+public:
+    // threads: how many threads compute rows, the caller's own included (0: DefaultRowThreads).
+    // The helper threads start with the first job, on the thread that runs it, so they share
+    // its priority.
+    explicit RowPool(int threads = 0);
+    ~RowPool();
+    RowPool(const RowPool&) = delete;
+    RowPool& operator=(const RowPool&) = delete;
+
+    int Threads() const { return threads_; }
+
+    // A job begins: the context is ready for its first ComputeRow (after Rescale, areaBottom
+    // holding the number of rows).
+    void Begin(const ComputeContext& context);
+    // Computes the next row as ComputeRow(context) would (context.compute is taken as 1),
+    // mostly by copying what a pool thread has computed already. A row given up for the
+    // context's stop request sets context.stopped as ComputeRow does.
+    void ComputeNext(ComputeContext& context);
+    // The job is over: rows computed ahead are dropped and the pool's threads go idle.
+    void End();
+
+private:
+    enum class SlotState { Free, Queued, Computing, Done };
+    struct Slot {
+        int32_t row = -1;
+        SlotState state = SlotState::Free;
+        bool byHelper = false;
+        std::vector<int32_t> values;
+        int32_t minCount = 0, maxCount = 0;
+    };
+    // What every row of the job shares.
+    struct JobShape {
+        double left = 0, width = 0, top = 0, height = 0;
+        int32_t areaLeft = 0, areaRight = 0, rows = 0, limit = 0, scale = 1;
+        bool operator==(const JobShape&) const = default;
+    };
+
+    static JobShape ShapeOf(const ComputeContext& context);
+    static double RowY(const JobShape& shape, int32_t row);
+    // Computes one row of a job into values; false when it was given up.
+    static bool ComputeInto(const JobShape& shape, int32_t row, int32_t* values,
+                            int32_t& minCount, int32_t& maxCount,
+                            const std::atomic<int32_t>* stop);
+    void QueueFrom(int32_t row);
+    void HelperMain();
+    void StartHelpers();
+
+    const int threads_;
+    std::vector<std::thread> helpers_;
+    std::mutex lock_;
+    std::condition_variable queued_;    // helpers wait for work
+    std::condition_variable finished_;  // the caller waits for a helper's row
+    std::vector<Slot> slots_;
+    JobShape shape_;
+    bool active_ = false;
+    bool quitting_ = false;
+    int computing_ = 0;                 // rows being computed by helpers
+    // Set while a job ends: helpers give their rows up within a few thousand iterations.
+    std::atomic<int32_t> dropRows_{0};
+};
+
+}  // namespace zel
