@@ -262,8 +262,12 @@ int32_t RenderWorker::Render()
         SetInternalError(IE_NO_JOB_TABLE);
         return 0;
     }
-    if (jobs_.front().jobFlags & JOB_BACKGROUND)
-        host_.PaintBackground(kViewBackground);
+    if (jobs_.front().jobFlags & JOB_BACKGROUND) {
+        if (jobs_.front().jobFlags & JOB_THUMBNAIL)
+            host_.PaintGalleryBackground();
+        else
+            host_.PaintBackground(kViewBackground);
+    }
     for (size_t d = 0; d < jobs_.size() && !(jobs_[d].jobFlags & JOB_END); ++d) {
         const int32_t stop = DrawJob(d);
         if (stop != 0)
@@ -369,6 +373,7 @@ int32_t RenderWorker::DrawJob(size_t d)
         return columnsCached && v >= firstCached && v <= lastCached && cachedAt(v) != nullptr;
     };
     bool allCached = false;
+    bool placeholder = false;
 
     PipelineHooks hooks;
     hooks.prepare = [&](ComputeContext& context) -> int32_t {
@@ -389,6 +394,14 @@ int32_t RenderWorker::DrawJob(size_t d)
             trayShown_ = false;
             host_.ShowProgress(-1, false);
         }
+        if (thumbnail) {
+            for (int line = 0; line < kThumbnailFrameLines; ++line) {
+                int32_t stop = 0;
+                if (StopPoint(stop))
+                    return stop;
+                host_.DrawThumbnailLine(area, line);
+            }
+        }
         return 0;
     };
     hooks.stop = [this]() -> int32_t {
@@ -407,6 +420,7 @@ int32_t RenderWorker::DrawJob(size_t d)
         }
         if (thumbnail && host_.SkipThumbnails()) {
             host_.PaintPlaceholder(area);
+            placeholder = true;
             return false;
         }
         engine_.ComputeValueRow(context, true);
@@ -427,6 +441,13 @@ int32_t RenderWorker::DrawJob(size_t d)
     const JobResult result = engine_.DrawJob(job, hooks);
     if (!result.skipped)
         lastJob_ = result;
+    // A thumbnail that was drawn in full gets its caption; a placeholder gets none.
+    if (thumbnail && result.stopCode == 0 && !result.skipped && !placeholder) {
+        int32_t stop = 0;
+        if (StopPoint(stop))
+            return stop;
+        host_.DrawThumbnailCaption(area, int32_t(entry.jobFlags & kThumbnailNumberMask));
+    }
     return result.stopCode;
 }
 

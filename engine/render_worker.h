@@ -33,6 +33,11 @@ constexpr int32_t NOTICE_FIRST_IDLE = -1;      // posted by the application
 constexpr int32_t NOTICE_WORKER_STARTED = -2;  // posted once by the worker
 constexpr int32_t NOTICE_RENDER_ENDED = 1;     // posted whenever the worker goes back to waiting
 
+// Lines of a thumbnail's frame, each drawn after a stop point.
+constexpr int kThumbnailFrameLines = 14;
+// A thumbnail's caption number: the low bits of its jobFlags.
+constexpr uint32_t kThumbnailNumberMask = 0xFFFF;
+
 
 // The client area's colour under a fresh render (0x00BBGGRR).
 constexpr uint32_t kViewBackground = 0x100078;
@@ -75,6 +80,11 @@ public:
     virtual bool SkipThumbnails() { return false; }
     virtual void ClearSkipThumbnails() {}
     virtual void PaintPlaceholder(const RenderRect& /*area*/) {}
+    // Gallery drawing: the background under a page (instead of the plain fill), line `line`
+    // of a thumbnail's frame (0 .. 13, before its rows), and its caption `number` after them.
+    virtual void PaintGalleryBackground() { PaintBackground(kViewBackground); }
+    virtual void DrawThumbnailLine(const RenderRect& /*cell*/, int /*line*/) {}
+    virtual void DrawThumbnailCaption(const RenderRect& /*cell*/, int32_t /*number*/) {}
     // Export mode: row y is ready in `pixels` (the area's width of blue, green, red; a
     // non-zero result stops), or with no pixels -3 finished, -4 stopped, -5 plain render ended.
     virtual int32_t ExportRow(int32_t /*code*/, const uint8_t* /*pixels*/) { return 0; }

@@ -50,6 +50,21 @@ bool PaintSurface::WriteRow(int x, int y, int width, const uint8_t* bgr)
     return MarkDirty(QRect(left, y, right - left, 1));
 }
 
+bool PaintSurface::Paint(const QRect& area, const std::function<void(QPainter&)>& draw)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (image_.isNull())
+        return false;
+    {
+        QPainter painter(&image_);
+        draw(painter);
+    }
+    const QRect changed = area.intersected(image_.rect());
+    if (changed.isEmpty())
+        return false;
+    return MarkDirty(changed);
+}
+
 bool PaintSurface::MarkDirty(const QRect& rect)
 {
     dirty_ = dirty_.united(rect);

@@ -34,6 +34,8 @@ public:
     // NOTICE_* around system commands.
     virtual void SystemNotice(int32_t code) = 0;
     virtual void UpdateCursor(bool busy) = 0;
+    // In gallery mode the index the "Pic" pane shows (-1 none); false outside the gallery.
+    virtual bool GalleryShownIndex(int32_t& /*index*/) const { return false; }
     // Replaces the view's copy of the document's current, deleted and erased bits.
     virtual void SetDocumentBits(uint32_t status) = 0;
     // The active palette was edited.

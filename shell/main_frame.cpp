@@ -274,6 +274,12 @@ void CMainFrame::BindCommands()
              s.enabled = busy || (f.StatusWord() & VF_SELECTION);
              f.tryButton_->setEnabled(s.enabled);
          }},
+        {ID_GALLERY, [](CMainFrame& f) { f.RouteToView(VC_GALLERY); },
+         [](CMainFrame& f, CommandState& s) {
+             s.enabled = f.PictureCount() > 0;
+             s.checkable = true;
+             s.checked = f.StatusWord() & VF_GALLERY;
+         }},
         {ID_BACK, [](CMainFrame& f) { f.RouteToView(VC_BACK); },
          [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_START); }},
         {ID_FORWARD, [](CMainFrame& f) { f.RouteToView(VC_FORWARD); },
@@ -473,6 +479,11 @@ bool CMainFrame::StatusBarShown() const
     return !statusBar()->isHidden();
 }
 
+void CMainFrame::ShowStatusText(const std::string& text)
+{
+    panes_[0]->setText(Latin(text.c_str()));
+}
+
 void CMainFrame::SetBarText(const std::string& text)
 {
     palette_->SetBarText(text);
@@ -534,7 +545,7 @@ void CMainFrame::OnTick()
 void CMainFrame::UpdateStatusPanes()
 {
     int32_t index = -1;
-    if (document_) document_->Current(index);
+    if (!(view_ && view_->GalleryShownIndex(index)) && document_) document_->Current(index);
     panes_[1]->setText(index >= 0 ? Latin("Pic ") + QString::fromStdString(FormatInt(index + 1, 4))
                                   : QString());
 

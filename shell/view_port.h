@@ -22,6 +22,7 @@ public:
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
     void SetDocumentBits(uint32_t status) override { view_.SetDocumentBits(status); }
+    bool GalleryShownIndex(int32_t& index) const override { return view_.GalleryShownIndex(index); }
     void PaletteEdited() override { view_.PaletteEdited(); }
 
 private:

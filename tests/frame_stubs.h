@@ -40,6 +40,13 @@ public:
     void SystemNotice(int32_t code) override { notices.push_back(code); }
     void UpdateCursor(bool busy) override { lastBusy = busy; }
     void SetDocumentBits(uint32_t status) override { flags = (flags & ~0xF00000u) | (status & 0xF00000u); }
+    bool GalleryShownIndex(int32_t& index) const override
+    {
+        if (!(flags & VF_GALLERY)) return false;
+        index = shownIndex;
+        return true;
+    }
+    int32_t shownIndex = -1;
 
     uint32_t flags = 0;
     std::vector<int32_t> commands;

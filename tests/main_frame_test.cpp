@@ -150,8 +150,31 @@ TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
         EXPECT_EQ(Enabled(ID_FILE_SAVE), c.save) << c.status << " " << c.count;
         EXPECT_EQ(Enabled(ID_FILE_SAVE_AS), c.saveAs) << c.status << " " << c.count;
         EXPECT_TRUE(Enabled(ID_FILE_NEW));
-        EXPECT_FALSE(Enabled(ID_GALLERY));
+        EXPECT_EQ(Enabled(ID_GALLERY), c.count > 0);
     }
+}
+
+TEST_F(MainFrameTest, GalleryIsCheckedWhileShownAndItsPaneFollowsThePage)
+{
+    doc.count = 30;
+    doc.current = 4;
+    view->flags = 0;
+    EXPECT_FALSE(frame->StateOf(ID_GALLERY).checked);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_GALLERY));
+    EXPECT_EQ(view->commands, std::vector<int32_t>{VC_GALLERY});
+    view->flags = VF_GALLERY;
+    EXPECT_TRUE(Enabled(ID_GALLERY));
+    EXPECT_TRUE(frame->StateOf(ID_GALLERY).checked);
+    // The pane shows the page's index, not the document's current one.
+    view->shownIndex = 17;
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(1), "Pic 18");
+    view->shownIndex = -1;
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(1), "");
+    view->flags = 0;
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(1), "Pic 5");
 }
 
 TEST_F(MainFrameTest, NavigationFollowsTheViewFlags)

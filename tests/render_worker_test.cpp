@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -171,8 +172,24 @@ public:
         Record([&] {
             ++rowsPainted;
             painted[{x, y}] = std::vector<uint8_t>(bgr, bgr + size_t(width) * 3);
+            events.push_back("row");
         });
     }
+    void PaintGalleryBackground() override { Record([&] { events.push_back("gallery"); }); }
+    void DrawThumbnailLine(const RenderRect& cell, int line) override
+    {
+        Record([&] { events.push_back("line " + std::to_string(line) + " @" + std::to_string(cell.left)); });
+    }
+    void DrawThumbnailCaption(const RenderRect& cell, int32_t number) override
+    {
+        Record([&] { events.push_back("caption " + std::to_string(number) + " @" + std::to_string(cell.left)); });
+    }
+    void PaintPlaceholder(const RenderRect& area) override
+    {
+        Record([&] { events.push_back("placeholder @" + std::to_string(area.left)); });
+    }
+    bool SkipThumbnails() override { return skipThumbnails.load(); }
+    void ClearSkipThumbnails() override { skipThumbnails = false; }
     void ShowProgress(int32_t fifths, bool isBusy) override
     {
         Record([&] { progress.push_back({fifths, isBusy}); });
@@ -222,6 +239,8 @@ public:
     std::vector<bool> exportHadPixels;
     int32_t stopExportAt = -1;
     std::atomic<bool> dialogOpen{false};
+    std::atomic<bool> skipThumbnails{false};
+    std::vector<std::string> events;
 
 private:
     template <typename F>
@@ -639,6 +658,80 @@ TEST_F(RenderWorkerTest, BackgroundIsPaintedBeforeTheJobsWhenAsked)
     RenderAndWait();
     std::lock_guard<std::mutex> lock(host.mutex);
     EXPECT_EQ(host.backgrounds, std::vector<uint32_t>{0x100078});
+}
+
+// A gallery page of two thumbnails (numbers 1 and 5) and its end entry.
+class GalleryWorkerTest : public RenderWorkerTest {
+protected:
+    GalleryWorkerTest()
+    {
+        other.xmin = 3.0;
+        table = {{JOB_LAYOUT | JOB_THUMBNAIL | JOB_BACKGROUND | 1, &picture, first},
+                 {JOB_LAYOUT | JOB_THUMBNAIL | 5, &other, second},
+                 {JOB_LAYOUT | JOB_THUMBNAIL | JOB_END, nullptr, {}}};
+    }
+
+    // What one thumbnail at `left` adds to the event list when it is drawn in full.
+    static void AddThumbnail(std::vector<std::string>& events, int32_t left, int32_t rows, int number)
+    {
+        for (int line = 0; line < kThumbnailFrameLines; ++line)
+            events.push_back("line " + std::to_string(line) + " @" + std::to_string(left));
+        events.insert(events.end(), size_t(rows), "row");
+        events.push_back("caption " + std::to_string(number) + " @" + std::to_string(left));
+    }
+
+    Picture other;
+    RenderRect first{4, 8, 24, 23};
+    RenderRect second{32, 8, 52, 23};
+};
+
+TEST_F(GalleryWorkerTest, ThumbnailsGetFrameRowsAndCaptionInTurn)
+{
+    Start();
+    RenderAndWait();
+    std::vector<std::string> expected{"gallery"};
+    AddThumbnail(expected, first.left, first.Height(), 1);
+    AddThumbnail(expected, second.left, second.Height(), 5);
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_EQ(host.events, expected);
+        EXPECT_TRUE(host.backgrounds.empty());
+    }
+    // Each thumbnail is its own frame, window and colours.
+    ExpectPainted(picture, picture, first);
+    ExpectPainted(other, other, second);
+}
+
+TEST_F(GalleryWorkerTest, SkippingPaintsPlaceholdersWithoutCaptions)
+{
+    Start();
+    host.skipThumbnails = true;
+    RenderAndWait();
+    std::vector<std::string> expected{"gallery"};
+    for (const RenderRect& cell : {first, second}) {
+        for (int line = 0; line < kThumbnailFrameLines; ++line)
+            expected.push_back("line " + std::to_string(line) + " @" + std::to_string(cell.left));
+        expected.push_back("placeholder @" + std::to_string(cell.left));
+    }
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_EQ(host.events, expected);
+        EXPECT_EQ(host.rowsPainted, 0);
+    }
+    // The bit lasts one render only.
+    EXPECT_FALSE(host.skipThumbnails);
+    EXPECT_EQ(engine.computedRows, 0);
+}
+
+TEST_F(GalleryWorkerTest, EndEntryFirstDrawsOnlyTheBackground)
+{
+    // A page with no room for a thumbnail.
+    table = {{JOB_LAYOUT | JOB_THUMBNAIL | JOB_BACKGROUND | JOB_END, nullptr, {}}};
+    Start();
+    RenderAndWait();
+    std::lock_guard<std::mutex> lock(host.mutex);
+    EXPECT_EQ(host.events, std::vector<std::string>{"gallery"});
+    EXPECT_EQ(engine.jobsBegun, 0);
 }
 
 TEST_F(RenderWorkerTest, StatisticsAreRecordedOnlyWhenAsked)

@@ -29,8 +29,6 @@ namespace zel {
 
 namespace {
 
-// The table has room for the largest gallery page: thumbnails of this pitch.
-constexpr int32_t kThumbnailPitch = 147;
 constexpr int32_t kSpareEntries = 16;
 // The fast-edit buffer covers the screen plus this much on each axis.
 constexpr int32_t kFastEditSlack = 64;
@@ -106,6 +104,9 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
     worker_->request.jobTable = &jobTable;
     worker_->request.globalFlags = &GlobalFlags;
+    placeholder_ = ZelBitmap(kBitmapPlaceholder).toImage();
+    captionFont_ = font();
+    captionSize_ = QFontMetrics(captionFont_).size(Qt::TextSingleLine, QStringLiteral("9999"));
     worker_->StartWorker();
     viewFlags = 0;
 }
@@ -199,6 +200,8 @@ uint32_t CZelView::ViewCommand(int32_t code)
 {
     if (document_ == nullptr)
         return viewFlags;
+    if (viewFlags & VF_GALLERY)
+        return GalleryCommand(code);
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
@@ -227,7 +230,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
         }
         RequestRender(0);
     } else if (bits & uint32_t(VC_GALLERY)) {
-        // The gallery is not available yet: its command stays disabled.
+        EnterGallery();
     } else if (bits & uint32_t(VC_SELECT)) {
         setCache();
         const uint32_t status = document_->AddPicture();
@@ -285,8 +288,33 @@ uint32_t CZelView::ViewCommand(int32_t code)
         viewFlags &= ~VF_SELECTION;
     }
 
+    RenderCommonEnd(code);
+    return viewFlags;
+}
+
+void CZelView::RenderCommonEnd(int32_t code)
+{
     if (frame_ != nullptr)
         frame_->RefreshInterface();
+    if (viewFlags & VF_GALLERY) {
+        if (code == VC_RELAYOUT) {
+            EnterGallery();
+            FillGalleryPage();
+            Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
+            viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
+        }
+        if (viewFlags & VF_RENDER) {
+            FillGalleryPage();
+            if (viewFlags & VF_BACKGROUND)
+                Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
+            viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
+            worker_->renderPending = 1;
+            RequestRender(0);
+        }
+        if (frame_ != nullptr)
+            frame_->RefreshInterface();
+        return;
+    }
     if (code == VC_RELAYOUT) {
         LayoutIdle();
         LayoutPlain();
@@ -304,7 +332,6 @@ uint32_t CZelView::ViewCommand(int32_t code)
         worker_->renderPending = 1;
         RequestRender(0);
     }
-    return viewFlags;
 }
 
 void CZelView::SetDocumentBits(uint32_t status)
@@ -390,7 +417,9 @@ void CZelView::PrepareBuffers(int32_t width)
     const bool fastEdit = (GlobalFlags & GF_FAST_EDIT) != 0;
     worker_->request.screenWidth = sw;
     if (width == 0) {
-        const size_t perRow = size_t(std::max(sw / kThumbnailPitch, 1));
+        // The table has room for the largest gallery page.
+        maxPerRow = GalleryMaxPerRow(sw);
+        const size_t perRow = size_t(maxPerRow);
         jobTable.resize(std::max(jobTable.size(), perRow * perRow + kSpareEntries));
     }
     // The row buffers belong to the worker's pipeline, which widens them itself.
@@ -621,8 +650,13 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         rightHeld = 0;
         selectionValid = -1;
         statusSkip = -1;
-        if (!rendering && buffersReady)
-            DropSelection();
+        if (!rendering && buffersReady) {
+            if (viewFlags & VF_GALLERY)
+                RemoveCheck();
+            else
+                DropSelection();
+        }
+        hoverThumb = -1;
         return MOUSE_SHOW_NOTHING;
     }
     if (viewFlags & VF_PREVIEW) {
@@ -633,7 +667,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         return MOUSE_SHOW_NOTHING;
     }
     if (viewFlags & VF_GALLERY)
-        return MOUSE_SHOW_NOTHING;
+        return GalleryMouse(x, y, kind);
 
     RenderRect& drag = Entry(ENTRY_DRAG).rect;
     RenderRect& selection = Entry(ENTRY_SELECTION).rect;
@@ -760,7 +794,9 @@ void CZelView::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     surface_.Draw(painter, event->rect());
-    if (selectionDrawn == 1)
+    if (viewFlags & VF_GALLERY)
+        DrawMarks(painter);
+    else if (selectionDrawn == 1)
         DrawSelection(painter);
 }
 

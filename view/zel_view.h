@@ -5,11 +5,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 #include "engine/render_job.h"
@@ -18,6 +23,7 @@
 #include "model/picture.h"
 #include "platform/paint_surface.h"
 #include "view/frame_link.h"
+#include "view/gallery_grid.h"
 #include "view/view_codes.h"
 
 namespace zel {
@@ -26,6 +32,10 @@ class CBitmapDlg;
 class CZelDoc;
 
 // Entries of the job table with a fixed use.
+// Marks shown over a gallery thumbnail.
+constexpr uint8_t MARK_CHECK = 0x1;  // the selected thumbnail
+constexpr uint8_t MARK_CROSS = 0x2;  // deleted or erased from the gallery
+
 enum ViewEntry : int {
     ENTRY_PICTURE = 0,    // the current picture in the client area
     ENTRY_ACTIVE = 1,     // the active palette picture
@@ -120,6 +130,23 @@ public:
     int32_t shownMin = 0;
     int32_t shownMax = 0;
 
+    // Gallery state: thumbnails per screen row at most (set with the buffers), the grid of the
+    // client area, the thumbnails of the page, and the document index the "Pic" pane shows.
+    int32_t maxPerRow = 0;
+    GalleryGrid galleryGrid;
+    int32_t thumbCount = 0;
+    int32_t shownIndex = -1;
+    int32_t selectedThumb = -1;
+    int32_t pressedThumb = -1;
+    int32_t hoverThumb = -1;
+    // The marks now shown over thumbnail i (MARK_*).
+    uint8_t Marks(int32_t thumb) const;
+    // In gallery mode, the index the "Pic" pane shows (-1 none); false outside the gallery.
+    bool GalleryShownIndex(int32_t& index) const;
+    // Asks whether to delete (1), erase (-1) or keep (0) the selected thumbnail's picture;
+    // `screen` is the mouse position. By default the Delete/Erase pop-up.
+    std::function<int32_t(QPoint screen)> askDeleteOrErase;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -144,6 +171,24 @@ private:
     void ClearSkipThumbnails() override;
     int32_t ExportRow(int32_t code, const uint8_t* pixels) override;
     bool ExportDialogOpen() override;
+    void PaintPlaceholder(const RenderRect& area) override;
+    void PaintGalleryBackground() override;
+    void DrawThumbnailLine(const RenderRect& cell, int line) override;
+    void DrawThumbnailCaption(const RenderRect& cell, int32_t number) override;
+
+    // Gallery mode.
+    uint32_t GalleryCommand(int32_t code);
+    uint32_t GalleryStatus() const;
+    void RecomputeGrid();
+    void EnterGallery();
+    void FillGalleryPage();
+    void ClearGalleryEntries(size_t from);
+    int32_t ThumbAt(int32_t x, int32_t y) const;
+    void ToggleMark(int32_t thumb, uint8_t mark);
+    void RemoveCheck();
+    int32_t GalleryMouse(int32_t x, int32_t y, uint32_t kind);
+    void DrawMarks(QPainter& painter) const;
+    void RenderCommonEnd(int32_t code);
 
     void UsePaletteSource(int32_t source);
     Picture* ShownPicture() const;
@@ -184,6 +229,11 @@ private:
     CBitmapDlg* exportDialog_ = nullptr;
     // The last "Try" covered the whole picture (its flags are then cleared).
     bool wholeTryShown_ = false;
+    // Gallery: marks per thumbnail (window thread), and what the worker draws them with.
+    std::vector<uint8_t> marks_;
+    QImage placeholder_;
+    QFont captionFont_;
+    QSize captionSize_;
 };
 
 }  // namespace zel
