@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Indices of the texts "No free space on disk. " and "Write disk error. ".
-constexpr int kTextNoFreeSpace = 104;
-constexpr int kTextWriteError = 106;
-
 std::string WriteErrorText(int error)
 {
     const bool full = error == ENOSPC || error == EFBIG
@@ -29,7 +25,7 @@ std::string WriteErrorText(int error)
                       || error == EDQUOT
 #endif
         ;
-    return Text(full ? kTextNoFreeSpace : kTextWriteError);
+    return Text(full ? TX_NO_FREE_SPACE : TX_WRITE_ERROR);
 }
 
 // Opens a file that did not exist before, named after the target, in the target's folder.

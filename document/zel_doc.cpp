@@ -12,6 +12,7 @@
 #include "document/safe_file.h"
 #include "engine/fractal_method.h"
 #include "model/global_flags.h"
+#include "model/little_endian.h"
 #include "numbers/format.h"
 #include "numbers/text_table.h"
 
@@ -20,7 +21,6 @@ namespace zel {
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Unexpected end of document ";
-constexpr const char* kTooMany = "Too many pictures for one document (at most 995): ";
 
 using Record = std::array<uint8_t, kRecordSize>;
 
@@ -28,17 +28,6 @@ enum HeaderWord : int {
     H_SUM, H_PICTURES, H_SETS, H_ACTIVE, H_ANNOUNCE, H_SKIP, H_MASK, H_CHECK,
     H_RECORD_SIZE, H_VERSION, H_SPARE, H_ZERO,
 };
-
-void PutWord(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 bool ReadBytes(std::istream& in, uint8_t* buffer, size_t size)
 {
@@ -307,7 +296,7 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
     std::array<uint8_t, kHeaderWords * 4> headerBytes{};
     if (ReadBytes(in, headerBytes.data(), headerBytes.size())) {
         for (int w = 0; w < kHeaderWords; ++w)
-            header.word[size_t(w)] = int32_t(GetWord(headerBytes.data() + 4 * w));
+            header.word[size_t(w)] = int32_t(GetLe32(headerBytes.data() + 4 * w));
     }
     if (!HeaderValid(header))
         result |= DOCIO_INVALID_FORMAT;
@@ -389,7 +378,7 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
         Report(Text(TX_UNKNOWN_ITEM));
     if (result & DOCIO_TRUNCATED)
         Report(kUnexpectedEnd + path);
-    flags_.fetch_and(~(GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY));
+    flags_.fetch_and(~GF_READ_MODES);
     return result;
 }
 
@@ -408,7 +397,7 @@ bool CZelDoc::WriteRecords(std::ostream& out, bool settings)
     };
     std::array<uint8_t, kHeaderWords * 4> bytes{};
     for (int w = 0; w < kHeaderWords; ++w)
-        PutWord(bytes.data() + 4 * w, words[size_t(w)]);
+        PutLe32(bytes.data() + 4 * w, words[size_t(w)]);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
     for (int k = 0; k < sets; ++k)
@@ -427,7 +416,8 @@ uint32_t CZelDoc::WriteImage(std::ostream& out, bool& settings)
     const uint32_t mode = flags_.load();
     settings = (mode & GF_SAVE_SETTINGS) != 0 && (mode & GF_SETTINGS_OK) != 0;
     if (!WriteRecords(out, settings)) {
-        Report(kTooMany + FormatInt(PictureCount(), 0));
+        Report("Too many pictures for one document (at most " + FormatInt(kMaxDocumentPictures, 0) +
+               "): " + FormatInt(PictureCount(), 0));
         return DOCIO_TOO_MANY;
     }
     return 0;
@@ -461,7 +451,7 @@ uint32_t CZelDoc::Open(const std::string& name)
     const bool keepsName = (mode & (GF_PALETTES_ONLY | GF_READ_SETTINGS)) != 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        flags_.fetch_and(~(GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY));
+        flags_.fetch_and(~GF_READ_MODES);
         Report(Text(TX_CANT_OPEN) + path);
         return DOCIO_CANT_OPEN;
     }

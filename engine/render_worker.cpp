@@ -22,11 +22,6 @@ int EntryIndex(uint32_t flags, uint32_t shift)
     return int((flags >> shift) & JOB_FRAME_MASK);
 }
 
-PixelRect ToPixels(const RenderRect& r)
-{
-    return {r.left, r.top, r.right, r.bottom};
-}
-
 }  // namespace
 
 RenderWorker::RenderWorker(RenderHost& host, RowEngine& engine) : host_(host), engine_(engine) {}
@@ -280,14 +275,14 @@ void RenderWorker::EndRender(int32_t stop, std::chrono::steady_clock::time_point
     // A restarted render records nothing: the render that replaces it records in its place.
     const bool restarted = stop == RENDER_RESTART;
     if (exporting_) {
-        host_.ExportRow(stop != 0 ? -4 : -3);
+        host_.ExportRow(stop != 0 ? EXPORT_STOPPED : EXPORT_FINISHED);
     } else {
         if (recordStats_ && !restarted) {
             lastMinCount = lastJob_.minCount;
             lastMaxCount = lastJob_.maxCount;
         }
         if (host_.ExportDialogOpen())
-            host_.ExportRow(-5);
+            host_.ExportRow(EXPORT_PLAIN_RENDER);
     }
     if (!restarted)
         recordStats_ = false;
@@ -326,8 +321,8 @@ int32_t RenderWorker::DrawJob(size_t d)
     const Picture* window = jobs_[windowIx].picture;
     if (colour == nullptr || window == nullptr)
         return 0;
-    const RenderRect area = jobs_[areaIx].rect;
-    const RenderRect frame = jobs_[frameIx].rect;
+    const PixelRect area = jobs_[areaIx].rect;
+    const PixelRect frame = jobs_[frameIx].rect;
     const int32_t rows = area.Height() + kMarginRows;
     const size_t rowValues = size_t(std::max(area.Width() + kMarginRows, 0));
 
@@ -335,8 +330,8 @@ int32_t RenderWorker::DrawJob(size_t d)
     job.colourPicture = colour;
     job.windowPicture = window;
     job.framePicture = entry.picture != nullptr ? entry.picture : window;
-    job.frame = ToPixels(frame);
-    job.area = ToPixels(area);
+    job.frame = frame;
+    job.area = area;
     job.exportMode = exporting_;
 
     // Fast-edit rows are kept in the frame's own layout (row = picture row within the frame + 3,

@@ -28,11 +28,15 @@ constexpr int32_t kCommandMask = 0x16;
 // The worker's busy word while it renders.
 constexpr int32_t kBusyRendering = 0x200;
 
+// Export mode: what ExportRow gets in place of a row number when the render ends.
+constexpr int32_t EXPORT_FINISHED = -3;
+constexpr int32_t EXPORT_STOPPED = -4;
+constexpr int32_t EXPORT_PLAIN_RENDER = -5;  // a render of the view ended while the dialog is open
+
 // Notices to the view (the lParam of its user message).
 constexpr int32_t NOTICE_FIRST_IDLE = -1;      // posted by the application
 constexpr int32_t NOTICE_WORKER_STARTED = -2;  // posted once by the worker
 constexpr int32_t NOTICE_RENDER_ENDED = 1;     // posted whenever the worker goes back to waiting
-
 
 // The client area's colour under a fresh render (0x00BBGGRR).
 constexpr uint32_t kViewBackground = 0x100078;
@@ -74,8 +78,8 @@ public:
     // Gallery: the thumbnails not yet drawn get a placeholder; cleared at the end of a render.
     virtual bool SkipThumbnails() { return false; }
     virtual void ClearSkipThumbnails() {}
-    virtual void PaintPlaceholder(const RenderRect& /*area*/) {}
-    // Export mode: row y is ready (non-zero stops), or -3 finished, -4 stopped, -5 plain render.
+    virtual void PaintPlaceholder(const PixelRect& /*area*/) {}
+    // Export mode: row y is ready (non-zero stops), or one of the EXPORT_* codes.
     virtual int32_t ExportRow(int32_t /*code*/) { return 0; }
     virtual bool ExportDialogOpen() { return false; }
 };
@@ -125,7 +129,7 @@ private:
         uint32_t ident = 0;
         double xmax = 0, xmin = 0, ymax = 0, ymin = 0;
         int32_t iterations = 0, expand = 0;
-        RenderRect frame;
+        PixelRect frame;
         int32_t screenWidth = -1;
         bool operator==(const CacheKey&) const = default;
     };

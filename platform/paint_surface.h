@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <mutex>
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
 class QPainter;
 
 namespace zel {
+
+// A stored colour (0x00BBGGRR) as Qt's colour.
+QColor ColourOf(uint32_t colour);
 
 class PaintSurface {
 public:

@@ -90,7 +90,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     : QMainWindow(parent), tick_(tick), store_(store), commands_(new CommandTable(this)),
       tray_(std::make_unique<TrayIcon>())
 {
-    const WindowRect& rect = App().window.rect;
+    const PixelRect& rect = App().window.rect;
     if (rect.right > rect.left && rect.bottom > rect.top) {
         move(rect.left, rect.top);
         resize(rect.right - rect.left, rect.bottom - rect.top);
@@ -171,7 +171,7 @@ void CMainFrame::CreateBars()
     paletteBar_->setMovable(false);
     tryButton_ = new QToolButton(paletteBar_);
     tryButton_->setText(Latin("Try"));
-    tryButton_->setProperty("helpIndex", 71);
+    tryButton_->setProperty("helpIndex", int(TX_HELP_TRY));
     tryButton_->installEventFilter(this);
     connect(tryButton_, &QToolButton::clicked, this, [this] { commands_->Execute(ID_TRY); });
     paletteBar_->addWidget(tryButton_);
@@ -648,7 +648,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
     const QString full = QFileInfo(path).absoluteFilePath();
     const ReadOutcome outcome = document_->ReadFile(full.toStdString());
     // A file that could not be opened never reaches the reader: its modes must not linger.
-    ClearFlags(GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS);
+    ClearFlags(GF_READ_MODES);
     if (outcome == ReadOutcome::Read) {
         if (!modes) documentPath_ = full;
         AddRecentFile(full);
@@ -720,7 +720,7 @@ bool CMainFrame::WriteSettingsFile()
     set1.ymin = double(spareColours_[3].color);
     const std::string stored = App().stored.zelIni.empty() ? DefaultSettingsPath() : App().stored.zelIni;
     const std::optional<std::string> path = ExpandPath(stored);
-    std::string error = "Can't create " + stored;
+    std::string error = Text(TX_CANT_CREATE) + stored;
     SetFlags(GF_SAVE_SETTINGS);
     const bool ok = path && document_->WriteFile(*path, error);
     ClearFlags(GF_SAVE_SETTINGS);
@@ -808,9 +808,9 @@ void CMainFrame::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange) return;
     // Around minimise, maximise and restore the view hears 16 and then 512, as around any
     // window command; the new size starts the next render.
-    if (view_) view_->SystemNotice(NOTICE_STOP);
+    if (view_) view_->SystemNotice(RENDER_STOP);
     trayWanted = isMinimized();
-    if (view_) view_->SystemNotice(NOTICE_RESUME);
+    if (view_) view_->SystemNotice(RENDER_RESUME);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -442,7 +442,7 @@ TEST_F(MainFrameTest, ModesOfAFailedReadDoNotLinger)
     doc.readOutcome = ReadOutcome::NotRead;
     SetFlags(GF_MERGE);
     frame->OpenDocumentFile("/tmp/nothing.zel");
-    EXPECT_FALSE(Flags() & (GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS));
+    EXPECT_FALSE(Flags() & GF_READ_MODES);
 }
 
 TEST_F(MainFrameTest, DroppedFilesMergeOnceTheSettingsFileWasRead)

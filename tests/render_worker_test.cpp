@@ -150,11 +150,6 @@ private:
     int32_t row_ = 0;
 };
 
-RenderRect Rect(const PixelRect& r)
-{
-    return {r.left, r.top, r.right, r.bottom};
-}
-
 struct Progress {
     int32_t fifths;
     bool busy;
@@ -226,7 +221,7 @@ constexpr int32_t kScreenHeight = 48;
 template <typename Engine>
 class WorkerFixture : public ::testing::Test {
 protected:
-    explicit WorkerFixture(RenderRect clientArea) : client(clientArea)
+    explicit WorkerFixture(PixelRect clientArea) : client(clientArea)
     {
         worker.request.jobTable = &table;
         worker.request.globalFlags = &globalFlags;
@@ -234,7 +229,7 @@ protected:
     }
 
     // The plain layout: entry 0 is the picture in the area, entry 1 ends the table.
-    void Plain(Picture* pic, RenderRect rect, Picture* colours = nullptr)
+    void Plain(Picture* pic, PixelRect rect, Picture* colours = nullptr)
     {
         table = {{JOB_LAYOUT | JobFlags(0, 1, 0, 0), pic, rect},
                  {JOB_END, colours != nullptr ? colours : pic, rect}};
@@ -263,7 +258,7 @@ protected:
         ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
     }
 
-    RenderRect client;
+    PixelRect client;
     std::vector<RenderJob> table;
     std::atomic<uint32_t> globalFlags{0};
     FakeHost host;
@@ -273,7 +268,7 @@ protected:
 
 class RenderWorkerTest : public WorkerFixture<FakeEngine> {
 protected:
-    RenderWorkerTest() : WorkerFixture(RenderRect{0, 0, 60, 40})
+    RenderWorkerTest() : WorkerFixture(PixelRect{0, 0, 60, 40})
     {
         picture.xmin = -2.0;
         active.xmin = -1.0;
@@ -281,7 +276,7 @@ protected:
         Plain(&picture, client, &active);
     }
 
-    void ExpectPainted(const Picture& window, const Picture& colour, RenderRect area)
+    void ExpectPainted(const Picture& window, const Picture& colour, PixelRect area)
     {
         std::lock_guard<std::mutex> lock(host.mutex);
         for (int32_t y = area.top; y < area.bottom; ++y) {
@@ -298,7 +293,7 @@ protected:
     }
 
     // Whether the host holds the rows of a render of the area; called under the host's lock.
-    bool Shows(const Picture& window, const Picture& colour, RenderRect area)
+    bool Shows(const Picture& window, const Picture& colour, PixelRect area)
     {
         for (int32_t y = area.top; y < area.bottom; ++y) {
             auto it = host.painted.find({area.left, y});
@@ -320,7 +315,7 @@ protected:
     {
         slow.xmin = 5.0;
         slow.realParams[0] = 500;  // microseconds per row of 2006
-        Plain(&slow, RenderRect{0, 0, 20, 2000});
+        Plain(&slow, PixelRect{0, 0, 20, 2000});
         Start();
         const int ends = host.EndNotices();
         Request();
@@ -358,13 +353,13 @@ TEST_F(RenderWorkerTest, StartsSuspendedAndPostsItsStartOnlyWhenResumed)
 TEST_F(RenderWorkerTest, RenderOfAreaComputesMarginRowsAndPaintsEveryRow)
 {
     // A 300 x 200 area: 206 value rows of 306 values, 200 painted rows of 300 pixels.
-    const RenderRect area{10, 20, 310, 220};
+    const PixelRect area{10, 20, 310, 220};
     Plain(&picture, area);
     worker.request.screenWidth = 400;
     Start();
     RenderAndWait();
     EXPECT_EQ(engine.computedRows, 206);
-        EXPECT_EQ(Rect(engine.job_.area), area);
+        EXPECT_EQ(engine.job_.area, area);
     {
         std::lock_guard<std::mutex> lock(host.mutex);
         EXPECT_EQ(host.rowsPainted, 200);
@@ -381,12 +376,12 @@ TEST_F(RenderWorkerTest, RenderOfAreaComputesMarginRowsAndPaintsEveryRow)
 TEST_F(RenderWorkerTest, JobTakesFrameAreaColoursAndWindowFromTheNamedEntries)
 {
     // Entry 0 frames the client area; entry 1 gives the colours and a smaller area.
-    const RenderRect inner{10, 10, 30, 25};
+    const PixelRect inner{10, 10, 30, 25};
     table = {{JOB_LAYOUT | JobFlags(0, 1, 1, 0), &picture, client}, {JOB_END, &active, inner}};
     Start();
     RenderAndWait();
-    EXPECT_EQ(Rect(engine.job_.frame), client);
-    EXPECT_EQ(Rect(engine.job_.area), inner);
+    EXPECT_EQ(engine.job_.frame, client);
+    EXPECT_EQ(engine.job_.area, inner);
     EXPECT_EQ(engine.job_.colourPicture->xmin, active.xmin);
     EXPECT_EQ(engine.job_.windowPicture->xmin, picture.xmin);
     EXPECT_EQ(engine.computedRows, 15 + 6);
@@ -465,7 +460,7 @@ TEST_F(RenderWorkerTest, ThousandRapidRestartsAndStopsEndWithTheWorkerWaiting)
     Start();
     for (int i = 0; i < 1000; ++i) {
         // The window thread rewrites the table and its pictures between requests.
-        Plain(i % 2 == 0 ? &slow : &second, RenderRect{0, 0, 16 + i % 7, 30});
+        Plain(i % 2 == 0 ? &slow : &second, PixelRect{0, 0, 16 + i % 7, 30});
         second.middle[0].color = uint32_t(i);
         Request(i % 3 == 2 ? RENDER_STOP : 0);
     }
@@ -516,7 +511,7 @@ TEST_F(RenderWorkerTest, FastEditTryOverPartOfTheFrameReadsTheMatchingCachedRows
     TurnFastEditOn();
     Start();
     RenderAndWait();
-    const RenderRect inner{7, 5, 41, 33};
+    const PixelRect inner{7, 5, 41, 33};
     table = {{JOB_LAYOUT | JobFlags(0, 1, 1, 0), &picture, client}, {JOB_END, &active, inner}};
     worker.request.cacheStore = 0;
     const int before = engine.computeCalls;
@@ -547,7 +542,7 @@ TEST_F(RenderWorkerTest, FastEditIsOffWithoutTheGlobalFlag)
 
 struct CacheChange {
     const char* what;
-    std::function<void(Picture&, RenderRect&, int32_t&)> change;
+    std::function<void(Picture&, PixelRect&, int32_t&)> change;
 };
 
 class FastEditKeyTest : public RenderWorkerTest, public ::testing::WithParamInterface<CacheChange> {};
@@ -557,7 +552,7 @@ TEST_P(FastEditKeyTest, ChangedKeyRefillsTheCache)
     TurnFastEditOn();
     Start();
     RenderAndWait();
-    RenderRect rect = client;
+    PixelRect rect = client;
     int32_t screenWidth = kScreenWidth;
     GetParam().change(picture, rect, screenWidth);
     Plain(&picture, rect);
@@ -575,18 +570,18 @@ TEST_P(FastEditKeyTest, ChangedKeyRefillsTheCache)
 INSTANTIATE_TEST_SUITE_P(
     Keys, FastEditKeyTest,
     ::testing::Values(
-        CacheChange{"window", [](Picture& p, RenderRect&, int32_t&) { p.xmin = -1.5; }},
-        CacheChange{"limit", [](Picture& p, RenderRect&, int32_t&) { p.options[OO_ITERAT] += 1; }},
-        CacheChange{"expand", [](Picture& p, RenderRect&, int32_t&) { p.options[OO_EXPAND] += 1; }},
-        CacheChange{"frame", [](Picture&, RenderRect& r, int32_t&) { r.bottom = 30; }},
-        CacheChange{"screen", [](Picture&, RenderRect&, int32_t& w) { w = 50; }}),
+        CacheChange{"window", [](Picture& p, PixelRect&, int32_t&) { p.xmin = -1.5; }},
+        CacheChange{"limit", [](Picture& p, PixelRect&, int32_t&) { p.options[OO_ITERAT] += 1; }},
+        CacheChange{"expand", [](Picture& p, PixelRect&, int32_t&) { p.options[OO_EXPAND] += 1; }},
+        CacheChange{"frame", [](Picture&, PixelRect& r, int32_t&) { r.bottom = 30; }},
+        CacheChange{"screen", [](Picture&, PixelRect&, int32_t& w) { w = 50; }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(RenderWorkerTest, FrameLargerThanTheCacheIsNotCached)
 {
     TurnFastEditOn();
     // Taller than the screen plus the cache's slack.
-    const RenderRect tall{0, 0, 60, kScreenHeight + 200};
+    const PixelRect tall{0, 0, 60, kScreenHeight + 200};
     Plain(&picture, tall);
     Start();
     RenderAndWait();
@@ -607,11 +602,11 @@ TEST_F(RenderWorkerTest, MissingJobTableSetsItsErrorBitAndEnds)
 
 TEST_F(RenderWorkerTest, AreaUnderFourPixelsIsSkipped)
 {
-    Plain(&picture, RenderRect{0, 0, 3, 40});
+    Plain(&picture, PixelRect{0, 0, 3, 40});
     Start();
     RenderAndWait();
     EXPECT_EQ(engine.jobsBegun, 0);
-    Plain(&picture, RenderRect{0, 0, 4, 4});
+    Plain(&picture, PixelRect{0, 0, 4, 4});
     RenderAndWait();
     EXPECT_EQ(engine.jobsBegun, 1);
 }
@@ -644,7 +639,7 @@ TEST_F(RenderWorkerTest, StatisticsAreRecordedOnlyWhenAsked)
 TEST_F(RenderWorkerTest, TrayShowsProgressInFifthsThenDoneThenGoes)
 {
     host.trayWanted = true;
-    Plain(&picture, RenderRect{0, 0, 20, 44});  // 50 value rows: fifths of 10 rows
+    Plain(&picture, PixelRect{0, 0, 20, 44});  // 50 value rows: fifths of 10 rows
     Start();
     RenderAndWait();
     {
@@ -682,7 +677,7 @@ std::vector<std::vector<uint8_t>> DirectRender(const Picture& picture, int32_t w
 
 class RealPipelineTest : public WorkerFixture<CountingEngine> {
 protected:
-    RealPipelineTest() : WorkerFixture(RenderRect{0, 0, 90, 60})
+    RealPipelineTest() : WorkerFixture(PixelRect{0, 0, 90, 60})
     {
         picture.Reset(&BuiltInTemplate(TemplateId::Default));
         Plain(&picture, client);

@@ -829,7 +829,7 @@ TEST_F(ZelDocTest, EveryTruncationReadsOnlyWholeRecords)
         const int64_t whole = (int64_t(size) - int64_t(RecordAt(5))) / 624;
         EXPECT_EQ(result, size < kHeaderBytes ? DOCIO_INVALID_FORMAT : DOCIO_TRUNCATED) << size;
         EXPECT_EQ(other.PictureCount(), size < RecordAt(5) ? 0 : whole) << size;
-        EXPECT_EQ(flags & (GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY), 0u);
+        EXPECT_EQ(flags & GF_READ_MODES, 0u);
     }
 }
 

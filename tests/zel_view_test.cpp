@@ -151,7 +151,7 @@ TEST_F(ZelViewTest, DraggedRectangleThenSelectAddsThatWindow)
     EXPECT_EQ(view->selectionValid, 1);
     EXPECT_EQ(view->selectionDrawn, 1);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (RenderRect{10, 20, 110, 95}));
+    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
     view->ViewCommand(VC_SELECT);
     ASSERT_EQ(document.PictureCount(), 1);
     const Picture* added = document.CurrentPicture();
@@ -193,7 +193,7 @@ TEST_F(ZelViewTest, DragBackwardsSelectsTheSameRectangle)
     StartUp();
     Drag(110, 95, 10, 20);
     EXPECT_EQ(view->selectionValid, 1);
-    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (RenderRect{10, 20, 110, 95}));
+    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
 }
 
 // The cursor is confined to the client area while the left button drags: a drag that leaves
@@ -203,7 +203,7 @@ TEST_F(ZelViewTest, DragLeavingTheViewStopsAtItsEdge)
     StartUp();
     const struct {
         int x1, y1, x2, y2;
-        RenderRect selection;
+        PixelRect selection;
     } drags[] = {
         {50, 40, 260, 90, {50, 40, 199, 90}},
         {50, 40, 100, 400, {50, 40, 100, 149}},
@@ -290,7 +290,7 @@ TEST_F(ZelViewTest, TryThenRefreshOverTheSelection)
     view->ViewCommand(VC_TRY);
     EXPECT_TRUE(view->ViewFlags() & VF_TRY_SHOWN);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_EQ(view->jobTable[ENTRY_ACTIVE].rect, (RenderRect{11, 21, 109, 94}));
+    EXPECT_EQ(view->jobTable[ENTRY_ACTIVE].rect, (PixelRect{11, 21, 109, 94}));
     ASSERT_TRUE(WaitIdle(2));
     // The try render leaves the outline alone and the selection is shown again.
     EXPECT_EQ(view->selectionDrawn, 1);
@@ -439,7 +439,7 @@ TEST_F(ZelViewTest, ResizeRendersAgainAtTheNewSize)
     StartUp();
     view->resize(240, 160);
     ASSERT_TRUE(WaitIdle(2));
-    EXPECT_EQ(view->clientRect, (RenderRect{0, 0, 240, 160}));
+    EXPECT_EQ(view->clientRect, (PixelRect{0, 0, 240, 160}));
     EXPECT_EQ(view->Surface().Size(), QSize(240, 160));
     EXPECT_EQ(view->Surface().PixelAt(120, 80), AppPictures()[AP_ANNOUNCE].upperColor.color);
 }

@@ -17,6 +17,7 @@
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "numbers/format.h"
+#include "numbers/text_table.h"
 #include "palette/palette_model.h"
 #include "platform/thread_priority.h"
 #include "view/view_text.h"
@@ -41,43 +42,6 @@ constexpr uint32_t kTryFlags = JOB_LAYOUT | JobFlags(0, 1, 1, 0);
 constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 
 constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
-
-// The window and the method's parameters: what a zoom or a probe moves between pictures.
-void TakeWindow(Picture& to, const Picture& from)
-{
-    to.xmax = from.xmax;
-    to.xmin = from.xmin;
-    to.ymax = from.ymax;
-    to.ymin = from.ymin;
-    to.realParams = from.realParams;
-    std::copy_n(from.intParams.begin(), kMethodIntParamCount, to.intParams.begin());
-}
-
-RenderRect Normalised(const RenderRect& r)
-{
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
-RenderRect Grown(const RenderRect& r, int32_t by)
-{
-    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
-
-bool IsEmpty(const RenderRect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RenderRect United(const RenderRect& a, const RenderRect& b)
-{
-    if (IsEmpty(a))
-        return b;
-    if (IsEmpty(b))
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
 
 QSize ScreenSize(const QWidget* widget)
 {
@@ -167,8 +131,8 @@ void CZelView::LayoutIdle()
 {
     LayoutPlain();
     Entry(ENTRY_PICTURE).jobFlags |= JOB_END;
-    TakeWindow(Active(), *Entry(ENTRY_PICTURE).picture);
-    Entry(ENTRY_TRY_AREA).rect = RenderRect{};
+    Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
+    Entry(ENTRY_TRY_AREA).rect = PixelRect{};
     Entry(ENTRY_SELECTION).rect = clientRect;
     selectionDrawn = -1;
 }
@@ -182,7 +146,7 @@ void CZelView::LayoutTry()
 void CZelView::LayoutRefreshArea()
 {
     Entry(ENTRY_DRAG).rect = Entry(ENTRY_PICTURE).rect;
-    Entry(ENTRY_TRY_AREA).rect = RenderRect{};
+    Entry(ENTRY_TRY_AREA).rect = PixelRect{};
     Entry(ENTRY_PICTURE).jobFlags = kRefreshAreaFlags;
 }
 
@@ -263,7 +227,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
             RequestRender(0);
         } else {
             request.cacheStore = 1;
-            Entry(ENTRY_TRY_AREA).rect = RenderRect{};
+            Entry(ENTRY_TRY_AREA).rect = PixelRect{};
             viewFlags |= VF_RENDER | VF_BACKGROUND;
             RemoveSelection();
         }
@@ -290,7 +254,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
         if (viewFlags & VF_BACKGROUND)
             Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
         viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
-        TakeWindow(Active(), *ShownPicture());
+        Active().TakeWindow(*ShownPicture());
         // The new picture covers the client area, and the outline with it.
         RemoveSelection();
         worker_->renderPending = 1;
@@ -369,7 +333,7 @@ void CZelView::PrepareBuffers(int32_t width)
     } catch (const std::bad_alloc&) {
         GlobalFlags &= ~GF_FAST_EDIT;
         if (frame_ != nullptr)
-            frame_->AddMessage("Can't create  work buffer - no memory. Error: " + FormatInt(ENOMEM, 0));
+            frame_->AddMessage(std::string(Text(TX_CANT_CREATE)) + Text(TX_NO_MEMORY) + FormatInt(ENOMEM, 0));
     }
 }
 
@@ -449,7 +413,7 @@ void CZelView::DropSelection()
     RemoveSelection();
     viewFlags &= ~VF_SELECTION;
     if (Entry(ENTRY_PICTURE).picture != nullptr)
-        TakeWindow(Active(), *Entry(ENTRY_PICTURE).picture);
+        Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
     Entry(ENTRY_SELECTION).rect = Entry(ENTRY_PICTURE).rect;
     viewFlags |= VF_SELECTABLE;
 }
@@ -489,10 +453,10 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
     if (viewFlags & VF_GALLERY)
         return MOUSE_SHOW_NOTHING;
 
-    RenderRect& drag = Entry(ENTRY_DRAG).rect;
-    RenderRect& selection = Entry(ENTRY_SELECTION).rect;
+    PixelRect& drag = Entry(ENTRY_DRAG).rect;
+    PixelRect& selection = Entry(ENTRY_SELECTION).rect;
     // The cursor cannot leave the client area while the left button drags.
-    if (leftDrag && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !IsEmpty(clientRect)) {
+    if (leftDrag && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !clientRect.IsEmpty()) {
         x = std::clamp(x, clientRect.left, clientRect.right - 1);
         y = std::clamp(y, clientRect.top, clientRect.bottom - 1);
     }
@@ -502,7 +466,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         rightHeld = 0;
         leftDrag = 1;
         DropSelection();
-        selection = RenderRect{};
+        selection = PixelRect{};
         drag.left = x;
         drag.top = y;
         return MOUSE_SHOW_NOTHING;
@@ -544,7 +508,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         const RenderJob& entry = Entry(ENTRY_PICTURE);
         ProbeArea({entry.picture, entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom},
                   selection.left, selection.top, selection.right, selection.bottom, 0);
-        TakeWindow(Active(), scratch);
+        Active().TakeWindow(scratch);
         ReshowSelection();
         return MOUSE_SHOW_SELECTION;
     }
@@ -592,7 +556,7 @@ int32_t CZelView::LocatorPercent(bool clear)
     if (selectionValid < 0 || !(viewFlags & VF_SELECTION) || clientRect.Width() <= 0 ||
         clientRect.Height() <= 0)
         return -1;
-    const RenderRect& s = Entry(ENTRY_SELECTION).rect;
+    const PixelRect& s = Entry(ENTRY_SELECTION).rect;
     const int32_t x = (s.left + s.right) / 2 * 100 / clientRect.Width();
     const int32_t y = (s.top + s.bottom) / 2 * 100 / clientRect.Height();
     if (clear)
@@ -619,14 +583,13 @@ void CZelView::paintEvent(QPaintEvent* event)
 
 void CZelView::DrawSelection(QPainter& painter) const
 {
-    const RenderRect& s = jobTable.size() > size_t(ENTRY_SELECTION) ? jobTable[ENTRY_SELECTION].rect
-                                                                     : RenderRect{};
-    if (IsEmpty(s))
+    const PixelRect& s = jobTable.size() > size_t(ENTRY_SELECTION) ? jobTable[ENTRY_SELECTION].rect
+                                                                     : PixelRect{};
+    if (s.IsEmpty())
         return;
     // Drawn exclusive-or, so the picture under the outline stays recognisable.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QColor(int(kSelectionPen & 0xFF), int((kSelectionPen >> 8) & 0xFF),
-                          int((kSelectionPen >> 16) & 0xFF)));
+    painter.setPen(ColourOf(kSelectionPen));
     const int right = s.right - 1;
     const int bottom = s.bottom - 1;
     if (s.Height() == 1 || s.Width() == 1) {

@@ -55,9 +55,9 @@ public:
     // palette over the current picture. Nothing happens without a current picture.
     void StepPaletteSource(int32_t step);
     void SetPaletteSource(int32_t source);
-    // The application's user message: -1 first idle, -2 worker started, 1 render ended.
+    // The application's user message: one of the NOTICE_* codes.
     void UserMessage(int64_t code);
-    // Around system commands: 16 stop, 256 suspend the worker, 512 resume it.
+    // Around system commands: RENDER_STOP, RENDER_SUSPEND or RENDER_RESUME.
     void SystemNotice(int32_t code);
     // The wait cursor while busy, else the view's cursor and a fresh coordinate text.
     void UpdateCursor(bool busy);
@@ -87,7 +87,7 @@ public:
     int32_t paletteSource = 2;
     std::vector<RenderJob> jobTable;
     Picture* activePicture = nullptr;
-    RenderRect clientRect;
+    PixelRect clientRect;
     bool buffersReady = false;
     int32_t bufferWidth = 0;
     size_t fastEditSize = 0;
