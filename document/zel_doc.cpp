@@ -187,7 +187,7 @@ uint32_t CZelDoc::AddPicture()
 {
     pictures_.push_back(TakePicture());
     current_ = PictureCount() - 1;
-    SetChanged(1);
+    SetChanged(true);
     return Status(0);
 }
 
@@ -196,7 +196,7 @@ uint32_t CZelDoc::MoveCurrentTo(PictureList& list)
     if (current_ >= 0 && current_ < PictureCount()) {
         list.push_back(RemoveAt(pictures_, size_t(current_)));
         current_ = std::min(current_, PictureCount() - 1);
-        SetChanged(1);
+        SetChanged(true);
     }
     return Status(0);
 }
@@ -215,7 +215,7 @@ void CZelDoc::AppendAsCurrent(PictureList& list, size_t index)
 {
     pictures_.push_back(RemoveAt(list, index));
     current_ = PictureCount() - 1;
-    SetChanged(1);
+    SetChanged(true);
 }
 
 uint32_t CZelDoc::UndeleteOne(int32_t fromFirst)
@@ -245,7 +245,7 @@ uint32_t CZelDoc::DeleteAll()
         deleted_.push_back(std::move(picture));
     pictures_.clear();
     current_ = -1;
-    SetChanged(0);
+    SetChanged(false);
     return Status(0);
 }
 
@@ -266,16 +266,16 @@ uint32_t CZelDoc::EraseAllDeleted()
     return Status(0);
 }
 
-void CZelDoc::SetChanged(int32_t on)
+void CZelDoc::SetChanged(bool on)
 {
     if ((flags_.load() & GF_NO_MODIFIED) == 0)
-        modified_ = on != 0;
-    changed_ = on != 0;
+        modified_ = on;
+    changed_ = on;
 }
 
 void CZelDoc::OnNewDocument()
 {
-    SetChanged(0);
+    SetChanged(false);
 }
 
 void CZelDoc::Report(const std::string& text) const
@@ -354,7 +354,7 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
             const int32_t status = picture->ReadRecord(record.data(), version, methods_);
             if (status == 0) {
                 pictures_.push_back(std::move(picture));
-                SetChanged(1);
+                SetChanged(true);
             } else {
                 refused.push_back(std::move(picture));
                 result |= uint32_t(status) & (DOCIO_BAD_VERSION | DOCIO_UNKNOWN_METHOD);
@@ -369,7 +369,7 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
     // Common end. A failed read leaves the changed state as the reading left it: the document
     // did not become its file.
     if (!palettesOnly && (result & DOCIO_FAILED) == 0)
-        SetChanged(0);
+        SetChanged(false);
     if (result & DOCIO_INVALID_FORMAT)
         Report(Text(TX_INVALID_FORMAT) + path);
     if (result & DOCIO_BAD_VERSION)
@@ -431,7 +431,7 @@ uint32_t CZelDoc::EndWrite(uint32_t result, bool settings)
     flags_.fetch_and(~(GF_PALETTES_ONLY | GF_MERGE));
     // Writing the settings file does not save the document.
     if (!settings && (before & GF_PALETTES_ONLY) == 0)
-        SetChanged(0);
+        SetChanged(false);
     return result;
 }
 

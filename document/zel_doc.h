@@ -81,7 +81,7 @@ public:
     uint32_t DeleteAll();
     uint32_t EraseAll();
     uint32_t EraseAllDeleted();
-    void SetChanged(int32_t on);
+    void SetChanged(bool on);
 
     int32_t Current() const { return current_; }
     int32_t Remembered() const { return remembered_; }

@@ -36,7 +36,7 @@ void RenderWorker::StartWorker()
     if (thread_.joinable())
         return;
     command_ = 0;
-    renderPending = 1;
+    renderPending = true;
     suspended_ = true;
     SetGate(false);
     thread_ = std::thread([this] { ThreadMain(); });
@@ -74,7 +74,7 @@ int32_t RenderWorker::RequestRender(int32_t code)
         }
         return 0;
     }
-    if (renderPending == 0)
+    if (!renderPending)
         return 0;
     // A suspended worker cannot join a hand-over, and one that has not started yet holds no
     // workerLock to hand over with: the request waits for the resume or the start notice.
@@ -98,7 +98,7 @@ void RenderWorker::HandOver(int32_t code)
     // And leaves windowLock only once it has read the command and copied the request.
     windowLock_.lock();
     command_.store(0, std::memory_order_release);
-    renderPending = 0;
+    renderPending = false;
     workerLock_.unlock();
 }
 

@@ -122,7 +122,7 @@ public:
 
     // Window-thread state.
     RenderRequest request;
-    int32_t renderPending = 1;
+    int32_t renderPending = true;
 
 private:
     struct CacheKey {

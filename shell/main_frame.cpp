@@ -792,7 +792,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (document_) document_->SetChanged(0);
+    if (document_) document_->SetChanged(false);
     WriteSettingsFile();
     tray_->Remove();
     event->accept();

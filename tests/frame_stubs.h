@@ -61,7 +61,7 @@ public:
         modified = false;
     }
     bool Modified() override { return modified; }
-    void SetChanged(int32_t on) override { modified = on != 0; }
+    void SetChanged(bool on) override { modified = on; }
     ReadOutcome ReadFile(const std::string& path) override
     {
         reads.push_back(path);

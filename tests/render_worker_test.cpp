@@ -246,7 +246,7 @@ protected:
 
     int32_t Request(int32_t code = 0)
     {
-        worker.renderPending = 1;
+        worker.renderPending = true;
         return worker.RequestRender(code);
     }
 
@@ -370,7 +370,7 @@ TEST_F(RenderWorkerTest, RenderOfAreaComputesMarginRowsAndPaintsEveryRow)
     }
     ExpectPainted(picture, picture, area);
     EXPECT_EQ(worker.Busy(), 0);
-    EXPECT_EQ(worker.renderPending, 0);
+    EXPECT_FALSE(worker.renderPending);
 }
 
 TEST_F(RenderWorkerTest, JobTakesFrameAreaColoursAndWindowFromTheNamedEntries)
@@ -430,7 +430,7 @@ TEST_F(RenderWorkerTest, StopReachingAWaitingWorkerLeavesItWaiting)
 TEST_F(RenderWorkerTest, NothingIsHandedOverWithoutAPendingRender)
 {
     Start();
-    worker.renderPending = 0;
+    worker.renderPending = false;
     EXPECT_EQ(worker.RequestRender(0), 0);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(engine.jobsBegun, 0);
@@ -444,7 +444,7 @@ TEST_F(RenderWorkerTest, RequestWhileSuspendedIsHandedOverAtTheResume)
     Plain(&picture, client);
     // Must not wait for the suspended worker.
     EXPECT_EQ(Request(), 0);
-    EXPECT_EQ(worker.renderPending, 1);
+    EXPECT_TRUE(worker.renderPending);
     EXPECT_EQ(worker.RequestRender(RENDER_RESUME), 1);
     EXPECT_FALSE(worker.Suspended());
     ASSERT_TRUE(host.WaitForEndNotices(ends + 1));

@@ -85,7 +85,7 @@ protected:
             doc.AddPicture();
             doc.CurrentPicture()->xmax = PictureCount() + 0.0;
         }
-        doc.SetChanged(0);
+        doc.SetChanged(false);
     }
     int PictureCount() const { return doc.PictureCount(); }
     std::vector<double> Marks() const
@@ -174,7 +174,7 @@ TEST_F(ZelDocTest, StatusWord)
             d.SelectPicture(0);
             d.EraseCurrent();
         }
-        d.SetChanged(c.changed ? 1 : 0);
+        d.SetChanged(c.changed);
         d.SelectPicture(c.current);
         EXPECT_EQ(d.Status(c.span), c.expected)
             << c.pictures << " pictures, current " << c.current << ", span " << c.span;
@@ -206,7 +206,7 @@ TEST_F(ZelDocTest, MoveCurrent)
         CZelDoc d(flags, app, methods);
         for (int i = 0; i < c.pictures; ++i)
             d.AddPicture();
-        d.SetChanged(0);
+        d.SetChanged(false);
         d.SelectPicture(c.start);
         EXPECT_EQ(d.MoveCurrent(c.step, c.span), c.status) << c.start << " + " << c.step;
         EXPECT_EQ(d.Current(), c.current) << c.start << " + " << c.step;
@@ -276,7 +276,7 @@ TEST_F(ZelDocTest, DeleteCurrentKeepsTheIndexWithinTheList)
                 d.AddPicture();
                 d.CurrentPicture()->xmax = i + 1.0;
             }
-            d.SetChanged(0);
+            d.SetChanged(false);
             d.SelectPicture(c.current);
             if (erase)
                 d.EraseCurrent();
@@ -322,7 +322,7 @@ TEST_F(ZelDocTest, UndeleteAllRestoresInDeletionOrderOrReversed)
             d.SelectPicture(0);
             d.DeleteCurrent();
         }
-        d.SetChanged(0);
+        d.SetChanged(false);
         EXPECT_EQ(d.UndeleteAll(c.fromFirst), DOC_CHANGED | DOC_AT_END | DOC_HAS_CURRENT);
         std::vector<double> marks;
         for (int i = 0; i < d.PictureCount(); ++i)
@@ -381,7 +381,7 @@ TEST_F(ZelDocTest, UneraseLastBringsBackTheLastErased)
     doc.SelectPicture(0);
     doc.EraseCurrent();  // 1
     doc.EraseCurrent();  // 2
-    doc.SetChanged(0);
+    doc.SetChanged(false);
     doc.UneraseLast();
     EXPECT_EQ(Marks(), (std::vector<double>{3, 2}));
     EXPECT_EQ(doc.Current(), 1);
@@ -392,7 +392,7 @@ TEST_F(ZelDocTest, UneraseLastBringsBackTheLastErased)
 TEST_F(ZelDocTest, DeleteAllLeavesTheDocumentUnchanged)
 {
     AddPictures(3);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     EXPECT_EQ(doc.DeleteAll(), DOC_AT_END | DOC_AT_START | DOC_HAS_DELETED);
     EXPECT_EQ(doc.Current(), -1);
     EXPECT_FALSE(doc.Changed());
@@ -402,7 +402,7 @@ TEST_F(ZelDocTest, DeleteAllLeavesTheDocumentUnchanged)
 
 TEST_F(ZelDocTest, EraseAllKeepsTheChangedState)
 {
-    for (int changed : {0, 1}) {
+    for (bool changed : {false, true}) {
         CZelDoc d(flags, app, methods);
         d.AddPicture();
         d.AddPicture();
@@ -422,7 +422,7 @@ TEST_F(ZelDocTest, EraseAllDeletedMovesInOrder)
     doc.SelectPicture(0);
     doc.DeleteCurrent();  // 1
     doc.DeleteCurrent();  // 2
-    doc.SetChanged(0);
+    doc.SetChanged(false);
     EXPECT_EQ(doc.EraseAllDeleted(), DOC_AT_END | DOC_AT_START | DOC_HAS_ERASED);
     ASSERT_EQ(doc.ErasedCount(), 3);
     EXPECT_EQ(doc.ErasedAt(0).xmax, 3.0);
@@ -568,7 +568,7 @@ TEST_F(ZelDocTest, MasksDifferBetweenFiles)
 TEST_F(ZelDocTest, SettingsFileHoldsNoPictures)
 {
     AddPictures(2);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     app[AP_STORED_ANNOUNCE] = Marked(TemplateId::Sunken, 99);
     flags |= GF_SAVE_SETTINGS | GF_SETTINGS_OK;
     const Bytes b = WriteImage();
@@ -586,7 +586,7 @@ TEST_F(ZelDocTest, SettingsFileHoldsNoPictures)
     FillAppPictures(startApp);
     CZelDoc start(startFlags, startApp, methods);
     start.AddPicture();
-    start.SetChanged(1);
+    start.SetChanged(true);
     EXPECT_EQ(ReadImage(start, b, "/home/u/ZelIni.Zel"), 0u);
     EXPECT_EQ(startApp[AP_LAST_USED], AsRead(active));
     EXPECT_EQ(startApp[AP_STORED_ANNOUNCE], AsRead(app[AP_STORED_ANNOUNCE]));
@@ -651,7 +651,7 @@ TEST_F(ZelDocTest, PalettesOnlyLeavesTheListsAlone)
 
     AddPictures(3);
     doc.SelectPicture(2);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     flags |= GF_PALETTES_ONLY;
     EXPECT_EQ(ReadImage(b), 0u);
     EXPECT_EQ(doc.PictureCount(), 3);
@@ -846,7 +846,7 @@ TEST_F(ZelDocTest, BadSettingsFileLeavesTheDocumentAlone)
 {
     AddPictures(2);
     doc.SelectPicture(1);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     flags |= GF_READ_SETTINGS;
     EXPECT_EQ(ReadImage(Bytes(48, 0)), DOCIO_INVALID_FORMAT);
     EXPECT_EQ(doc.Current(), 1);
@@ -921,7 +921,7 @@ protected:
 TEST_F(ZelDocFileTest, SaveThenOpen)
 {
     AddPictures(2);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     const std::string path = PathOf("two.zel");
     EXPECT_EQ(doc.Save(path), 0u);
     EXPECT_EQ(doc.PathName(), path);
@@ -962,7 +962,7 @@ TEST_F(ZelDocFileTest, RefusedSaveLeavesTheOldFile)
 TEST_F(ZelDocFileTest, FailedSaveKeepsTheDocumentChanged)
 {
     AddPictures(1);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     doc.SetPathName("/somewhere/old.zel");
     flags |= GF_SAVE_SETTINGS;
     const std::string path = PathOf("missing/folder/doc.zel");

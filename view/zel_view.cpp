@@ -60,12 +60,12 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
-    activePicture = &ownActive_;
+    activePicture_ = &ownActive_;
     worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
-    worker_->request.jobTable = &jobTable;
+    worker_->request.jobTable = &jobTable_;
     worker_->request.globalFlags = &GlobalFlags;
     worker_->StartWorker();
-    viewFlags = 0;
+    viewFlags_ = 0;
 }
 
 CZelView::~CZelView()
@@ -84,7 +84,7 @@ void CZelView::SetFrame(FrameLink* frame)
 {
     frame_ = frame;
     workerFrame_ = frame;
-    activePicture = frame != nullptr ? &frame->ActivePicture() : &ownActive_;
+    activePicture_ = frame != nullptr ? &frame->ActivePicture() : &ownActive_;
 }
 
 void CZelView::SetDocument(CZelDoc* document)
@@ -103,14 +103,14 @@ Picture* CZelView::ShownPicture() const
 
 Picture& CZelView::Active()
 {
-    return *activePicture;
+    return *activePicture_;
 }
 
 RenderJob& CZelView::Entry(int index)
 {
-    if (jobTable.size() < size_t(kSpareEntries))
-        jobTable.resize(size_t(kSpareEntries));
-    return jobTable[size_t(index)];
+    if (jobTable_.size() < size_t(kSpareEntries))
+        jobTable_.resize(size_t(kSpareEntries));
+    return jobTable_[size_t(index)];
 }
 
 uint32_t CZelView::DocumentStatus() const
@@ -123,8 +123,8 @@ uint32_t CZelView::DocumentStatus() const
 
 void CZelView::LayoutPlain()
 {
-    Entry(ENTRY_PICTURE) = {kPlainFlags, ShownPicture(), clientRect};
-    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect};
+    Entry(ENTRY_PICTURE) = {kPlainFlags, ShownPicture(), clientRect_};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
 }
 
 void CZelView::LayoutIdle()
@@ -133,13 +133,13 @@ void CZelView::LayoutIdle()
     Entry(ENTRY_PICTURE).jobFlags |= JOB_END;
     Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
     Entry(ENTRY_TRY_AREA).rect = PixelRect{};
-    Entry(ENTRY_SELECTION).rect = clientRect;
-    selectionDrawn = -1;
+    Entry(ENTRY_SELECTION).rect = clientRect_;
+    selectionDrawn_ = false;
 }
 
 void CZelView::LayoutTry()
 {
-    Entry(ENTRY_PICTURE) = {kTryFlags, ShownPicture(), clientRect};
+    Entry(ENTRY_PICTURE) = {kTryFlags, ShownPicture(), clientRect_};
     Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), Grown(Entry(ENTRY_SELECTION).rect, -1)};
 }
 
@@ -156,7 +156,7 @@ void CZelView::LayoutRefreshArea()
 uint32_t CZelView::ViewCommand(int32_t code)
 {
     if (document_ == nullptr)
-        return viewFlags;
+        return viewFlags_;
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
@@ -164,8 +164,8 @@ uint32_t CZelView::ViewCommand(int32_t code)
         request.cacheUsable = 1;
         request.cacheStore = 1;
     };
-    viewFlags &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
-    viewFlags |= VF_SELECTABLE;
+    viewFlags_ &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
+    viewFlags_ |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
         GlobalFlags |= GF_RECORD_STATS;
     const uint32_t bits = uint32_t(code);
@@ -174,12 +174,12 @@ uint32_t CZelView::ViewCommand(int32_t code)
         request.cacheUsable = 1;
         Entry(ENTRY_TRY_AREA).rect = United(Entry(ENTRY_TRY_AREA).rect, Entry(ENTRY_SELECTION).rect);
         LayoutTry();
-        worker_->renderPending = 1;
-        viewFlags |= DocumentStatus() | VF_TRY_SHOWN;
+        worker_->renderPending = true;
+        viewFlags_ |= DocumentStatus() | VF_TRY_SHOWN;
         // The whole picture was chosen: the active palette simply becomes the picture.
-        if (Grown(clientRect, 1) == Entry(ENTRY_SELECTION).rect) {
+        if (Grown(clientRect_, 1) == Entry(ENTRY_SELECTION).rect) {
             request.cacheStore = 1;
-            viewFlags &= ~(VF_TRY_SHOWN | VF_SELECTION);
+            viewFlags_ &= ~(VF_TRY_SHOWN | VF_SELECTION);
         }
         RequestRender(0);
     } else if (bits & uint32_t(VC_GALLERY)) {
@@ -189,13 +189,13 @@ uint32_t CZelView::ViewCommand(int32_t code)
         const uint32_t status = document_->AddPicture();
         if (Picture* added = document_->CurrentPicture())
             added->CopyFrom(Active());
-        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags &= ~VF_SELECTION;
+        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ &= ~VF_SELECTION;
     } else if (bits & uint32_t(VC_FORWARD | VC_BACK)) {
         setCache();
         const uint32_t status = document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0);
-        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags &= ~VF_SELECTION;
+        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ &= ~VF_SELECTION;
     } else if (bits & uint32_t(VC_DELETE | VC_ERASE | VC_UNDELETE)) {
         setCache();
         uint32_t status;
@@ -205,30 +205,30 @@ uint32_t CZelView::ViewCommand(int32_t code)
             status = document_->EraseCurrent();
         else
             status = document_->UndeleteOne(0);
-        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags &= ~VF_SELECTION;
+        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ &= ~VF_SELECTION;
     } else if (bits & uint32_t(VC_REDRAW)) {
         setCache();
-        viewFlags |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (code < 0) {
-        viewFlags |= DocumentStatus() | VF_BACKGROUND;
-        worker_->renderPending = 1;
+        viewFlags_ |= DocumentStatus() | VF_BACKGROUND;
+        worker_->renderPending = true;
         RequestRender(RENDER_STOP);
     } else if (bits & uint32_t(VC_REFRESH)) {
         request.cacheUsable = 1;
-        viewFlags |= DocumentStatus();
-        if (viewFlags & VF_TRY_SHOWN) {
+        viewFlags_ |= DocumentStatus();
+        if (viewFlags_ & VF_TRY_SHOWN) {
             GlobalFlags &= ~GF_RECORD_STATS;
             RemoveSelection();
             LayoutRefreshArea();
-            viewFlags &= ~VF_TRY_SHOWN;
-            viewFlags |= VF_SELECTABLE;
-            worker_->renderPending = 1;
+            viewFlags_ &= ~VF_TRY_SHOWN;
+            viewFlags_ |= VF_SELECTABLE;
+            worker_->renderPending = true;
             RequestRender(0);
         } else {
             request.cacheStore = 1;
             Entry(ENTRY_TRY_AREA).rect = PixelRect{};
-            viewFlags |= VF_RENDER | VF_BACKGROUND;
+            viewFlags_ |= VF_RENDER | VF_BACKGROUND;
             RemoveSelection();
         }
     } else if (bits & uint32_t(VC_RELAYOUT)) {
@@ -236,9 +236,9 @@ uint32_t CZelView::ViewCommand(int32_t code)
         PrepareBuffers(0);
         if (frame_ != nullptr)
             frame_->RefreshInterface();
-        clientRect = {0, 0, width(), height()};
-        viewFlags |= DocumentStatus();
-        viewFlags &= ~VF_SELECTION;
+        clientRect_ = {0, 0, width(), height()};
+        viewFlags_ |= DocumentStatus();
+        viewFlags_ &= ~VF_SELECTION;
     }
 
     if (frame_ != nullptr)
@@ -247,25 +247,25 @@ uint32_t CZelView::ViewCommand(int32_t code)
         LayoutIdle();
         LayoutPlain();
         Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-        viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
+        viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
     }
-    if (viewFlags & VF_RENDER) {
+    if (viewFlags_ & VF_RENDER) {
         LayoutPlain();
-        if (viewFlags & VF_BACKGROUND)
+        if (viewFlags_ & VF_BACKGROUND)
             Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-        viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
+        viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
         Active().TakeWindow(*ShownPicture());
         // The new picture covers the client area, and the outline with it.
         RemoveSelection();
-        worker_->renderPending = 1;
+        worker_->renderPending = true;
         RequestRender(0);
     }
-    return viewFlags;
+    return viewFlags_;
 }
 
 void CZelView::StepPaletteSource(int32_t step)
 {
-    UsePaletteSource(paletteSource + step);
+    UsePaletteSource(paletteSource_ + step);
 }
 
 void CZelView::SetPaletteSource(int32_t source)
@@ -275,23 +275,23 @@ void CZelView::SetPaletteSource(int32_t source)
 
 void CZelView::UsePaletteSource(int32_t source)
 {
-    if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags & VF_GALLERY))
+    if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags_ & VF_GALLERY))
         return;
-    paletteSource = std::max(source, int32_t(AP_DOC_PALETTE));
+    paletteSource_ = std::max(source, int32_t(AP_DOC_PALETTE));
     const Picture* picture = nullptr;
-    if (paletteSource < kFirstDocumentSource)
-        picture = &AppPictures()[size_t(paletteSource)];
+    if (paletteSource_ < kFirstDocumentSource)
+        picture = &AppPictures()[size_t(paletteSource_)];
     else
-        picture = document_->PictureAt(paletteSource - kFirstDocumentSource);
+        picture = document_->PictureAt(paletteSource_ - kFirstDocumentSource);
     if (picture == nullptr) {
-        paletteSource = AP_DOC_PALETTE;
+        paletteSource_ = AP_DOC_PALETTE;
         picture = &AppPictures()[AP_DOC_PALETTE];
     }
     Active().CopyFrom(*document_->CurrentPicture());
     ApplyPalette(Active(), *picture);
     if (frame_ != nullptr)
         frame_->ShowActivePalette();
-    Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
+    Entry(ENTRY_SELECTION).rect = Grown(clientRect_, 1);
     ViewCommand(VC_TRY);
 }
 
@@ -314,22 +314,22 @@ void CZelView::PrepareBuffers(int32_t width)
     worker_->request.screenWidth = sw;
     if (width == 0) {
         const size_t perRow = size_t(std::max(sw / kThumbnailPitch, 1));
-        jobTable.resize(std::max(jobTable.size(), perRow * perRow + kSpareEntries));
+        jobTable_.resize(std::max(jobTable_.size(), perRow * perRow + kSpareEntries));
     }
     // The row buffers belong to the worker's pipeline, which widens them itself.
-    bufferWidth = std::max({bufferWidth, sw, width});
-    buffersReady = true;
-    if (fastEditSize >= fastSize || (fastEditSize != 0 && !fastEdit))
+    bufferWidth_ = std::max({bufferWidth_, sw, width});
+    buffersReady_ = true;
+    if (fastEditSize_ >= fastSize || (fastEditSize_ != 0 && !fastEdit))
         return;
-    if (fastEditSize != 0) {
+    if (fastEditSize_ != 0) {
         worker_->OfferCache({});
-        fastEditSize = 0;
+        fastEditSize_ = 0;
     }
     if (!fastEdit)
         return;
     try {
         worker_->OfferCache(std::vector<int32_t>(fastSize));
-        fastEditSize = fastSize;
+        fastEditSize_ = fastSize;
     } catch (const std::bad_alloc&) {
         GlobalFlags &= ~GF_FAST_EDIT;
         if (frame_ != nullptr)
@@ -358,7 +358,7 @@ void CZelView::UserMessage(int64_t code)
         if (firstIdle_ && workerStarted_) {
             handshakeDone_ = true;
             ViewCommand(VC_RELAYOUT);
-            worker_->renderPending = 1;
+            worker_->renderPending = true;
             RequestRender(0);
         }
         return;
@@ -366,7 +366,7 @@ void CZelView::UserMessage(int64_t code)
     if (code != NOTICE_RENDER_ENDED)
         return;
     UpdateCursor(false);
-    if (!(viewFlags & VF_GALLERY) && (viewFlags & VF_SELECTION))
+    if (!(viewFlags_ & VF_GALLERY) && (viewFlags_ & VF_SELECTION))
         ReshowSelection();
 }
 
@@ -381,7 +381,7 @@ void CZelView::UpdateCursor(bool busy)
     }
     setCursor(Qt::CrossCursor);
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
-    if (buffersReady && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip <= 0 && !rightHeld) {
+    if (buffersReady_ && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip_ <= 0 && !rightHeld_) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
         ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
     }
@@ -402,8 +402,8 @@ void CZelView::Probe(int32_t x, int32_t y, int32_t wantValue, int32_t* value)
 
 void CZelView::RemoveSelection()
 {
-    if (selectionDrawn == 1) {
-        selectionDrawn = -1;
+    if (selectionDrawn_) {
+        selectionDrawn_ = false;
         update();
     }
 }
@@ -411,22 +411,22 @@ void CZelView::RemoveSelection()
 void CZelView::DropSelection()
 {
     RemoveSelection();
-    viewFlags &= ~VF_SELECTION;
+    viewFlags_ &= ~VF_SELECTION;
     if (Entry(ENTRY_PICTURE).picture != nullptr)
         Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
     Entry(ENTRY_SELECTION).rect = Entry(ENTRY_PICTURE).rect;
-    viewFlags |= VF_SELECTABLE;
+    viewFlags_ |= VF_SELECTABLE;
 }
 
 void CZelView::ReshowSelection()
 {
-    if (selectionValid >= 0) {
-        if (selectionDrawn != 1)
+    if (selectionValid_) {
+        if (!selectionDrawn_)
             update();
-        selectionDrawn = 1;
-        viewFlags |= VF_SELECTION | VF_SELECTABLE;
+        selectionDrawn_ = true;
+        viewFlags_ |= VF_SELECTION | VF_SELECTABLE;
     } else {
-        viewFlags |= VF_SELECTABLE;
+        viewFlags_ |= VF_SELECTABLE;
     }
 }
 
@@ -434,72 +434,72 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
 {
     const bool rendering = worker_->Busy() != 0;
     const bool bothButtons = (keys & (MK_LBUTTON | MK_RBUTTON)) == (MK_LBUTTON | MK_RBUTTON);
-    if (rendering || bothButtons || !buffersReady) {
-        leftDrag = 0;
-        rightHeld = 0;
-        selectionValid = -1;
-        statusSkip = -1;
-        if (!rendering && buffersReady)
+    if (rendering || bothButtons || !buffersReady_) {
+        leftDrag_ = false;
+        rightHeld_ = false;
+        selectionValid_ = false;
+        statusSkip_ = -1;
+        if (!rendering && buffersReady_)
             DropSelection();
         return MOUSE_SHOW_NOTHING;
     }
-    if (viewFlags & VF_PREVIEW) {
+    if (viewFlags_ & VF_PREVIEW) {
         if (kind == MOUSE_RIGHT_UP) {
             ViewCommand(VC_RELAYOUT);
             ViewCommand(VC_REFRESH);
         }
         return MOUSE_SHOW_NOTHING;
     }
-    if (viewFlags & VF_GALLERY)
+    if (viewFlags_ & VF_GALLERY)
         return MOUSE_SHOW_NOTHING;
 
     PixelRect& drag = Entry(ENTRY_DRAG).rect;
     PixelRect& selection = Entry(ENTRY_SELECTION).rect;
     // The cursor cannot leave the client area while the left button drags.
-    if (leftDrag && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !clientRect.IsEmpty()) {
-        x = std::clamp(x, clientRect.left, clientRect.right - 1);
-        y = std::clamp(y, clientRect.top, clientRect.bottom - 1);
+    if (leftDrag_ && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !clientRect_.IsEmpty()) {
+        x = std::clamp(x, clientRect_.left, clientRect_.right - 1);
+        y = std::clamp(y, clientRect_.top, clientRect_.bottom - 1);
     }
     switch (kind) {
     case MOUSE_LEFT_DOWN:
-        statusSkip = 0;
-        rightHeld = 0;
-        leftDrag = 1;
+        statusSkip_ = 0;
+        rightHeld_ = false;
+        leftDrag_ = true;
         DropSelection();
         selection = PixelRect{};
         drag.left = x;
         drag.top = y;
         return MOUSE_SHOW_NOTHING;
     case MOUSE_MOVE:
-        if (leftDrag) {
+        if (leftDrag_) {
             drag.right = x;
             drag.bottom = y;
             selection = Normalised(drag);
-            selectionDrawn = 1;
+            selectionDrawn_ = true;
             update();
             Probe(x, y, 0, nullptr);
-            statusSkip = -1;
+            statusSkip_ = -1;
             return MOUSE_SHOW_POINT;
         }
-        if (rightHeld) {
-            probeColour = surface_.PixelAt(x, y);
-            Probe(x, y, 1, &probeValue);
+        if (rightHeld_) {
+            probeColour_ = surface_.PixelAt(x, y);
+            Probe(x, y, 1, &probeValue_);
             return MOUSE_SHOW_PROBE;
         }
         Probe(x, y, 0, nullptr);
         return MOUSE_SHOW_POINT;
     case MOUSE_LEFT_UP: {
-        rightHeld = 0;
-        statusSkip = 2;
-        if (!leftDrag)
+        rightHeld_ = false;
+        statusSkip_ = 2;
+        if (!leftDrag_)
             return MOUSE_SHOW_NOTHING;
-        leftDrag = 0;
+        leftDrag_ = false;
         DropSelection();
         drag.right = x;
         drag.bottom = y;
         drag = Normalised(drag);
         const bool valid = drag.Width() >= kMinSelection && drag.Height() >= kMinSelection;
-        selectionValid = valid ? 1 : -1;
+        selectionValid_ = valid;
         if (!valid)
             return MOUSE_SHOW_SELECTION;
         selection = drag;
@@ -513,22 +513,22 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         return MOUSE_SHOW_SELECTION;
     }
     case MOUSE_RIGHT_DOWN: {
-        rightHeld = 1;
-        leftDrag = 0;
-        probeColour = surface_.PixelAt(x, y);
+        rightHeld_ = true;
+        leftDrag_ = false;
+        probeColour_ = surface_.PixelAt(x, y);
         Picture& scratch = AppPictures()[AP_DOC_PALETTE];
         scratch.options[OO_ITERAT] = Active().options[OO_ITERAT];
         scratch.flags = Active().flags;
-        Probe(x, y, 1, &probeValue);
-        viewFlags |= VF_SELECTABLE;
+        Probe(x, y, 1, &probeValue_);
+        viewFlags_ |= VF_SELECTABLE;
         return MOUSE_SHOW_PROBE;
     }
     case MOUSE_RIGHT_UP:
-        leftDrag = 0;
-        if (!rightHeld)
+        leftDrag_ = false;
+        if (!rightHeld_)
             return MOUSE_SHOW_NOTHING;
-        rightHeld = 0;
-        ShiftProbeHistory(probeValue);
+        rightHeld_ = false;
+        ShiftProbeHistory(probeValue_);
         Probe(x, y, 0, nullptr);
         return MOUSE_SHOW_POINT;
     default:
@@ -548,17 +548,17 @@ void CZelView::ShowProbeText()
         return;
     const Picture* shown = Entry(ENTRY_PICTURE).picture;
     const int32_t expand = shown != nullptr ? shown->options[OO_EXPAND] : 0;
-    frame_->SetBarText(ProbeText({shownMin, probeValue, shownMax, expand, probeColour}));
+    frame_->SetBarText(ProbeText({shownMin_, probeValue_, shownMax_, expand, probeColour_}));
 }
 
 int32_t CZelView::LocatorPercent(bool clear)
 {
-    if (selectionValid < 0 || !(viewFlags & VF_SELECTION) || clientRect.Width() <= 0 ||
-        clientRect.Height() <= 0)
+    if (!selectionValid_ || !(viewFlags_ & VF_SELECTION) || clientRect_.Width() <= 0 ||
+        clientRect_.Height() <= 0)
         return -1;
     const PixelRect& s = Entry(ENTRY_SELECTION).rect;
-    const int32_t x = (s.left + s.right) / 2 * 100 / clientRect.Width();
-    const int32_t y = (s.top + s.bottom) / 2 * 100 / clientRect.Height();
+    const int32_t x = (s.left + s.right) / 2 * 100 / clientRect_.Width();
+    const int32_t y = (s.top + s.bottom) / 2 * 100 / clientRect_.Height();
     if (clear)
         DropSelection();
     return x << 16 | y;
@@ -577,13 +577,13 @@ void CZelView::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     surface_.Draw(painter, event->rect());
-    if (selectionDrawn == 1)
+    if (selectionDrawn_)
         DrawSelection(painter);
 }
 
 void CZelView::DrawSelection(QPainter& painter) const
 {
-    const PixelRect& s = jobTable.size() > size_t(ENTRY_SELECTION) ? jobTable[ENTRY_SELECTION].rect
+    const PixelRect& s = jobTable_.size() > size_t(ENTRY_SELECTION) ? jobTable_[ENTRY_SELECTION].rect
                                                                      : PixelRect{};
     if (s.IsEmpty())
         return;
@@ -622,7 +622,7 @@ void CZelView::RenderNewSize()
     QTimer::singleShot(0, this, [this] {
         relayoutQueued_ = false;
         ViewCommand(VC_RELAYOUT);
-        worker_->renderPending = 1;
+        worker_->renderPending = true;
         RequestRender(0);
     });
 }
@@ -640,10 +640,10 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
     case MOUSE_MOVE:
         setCursor(worker_->Busy() != 0 ? Qt::WaitCursor : Qt::CrossCursor);
         if (result == MOUSE_SHOW_POINT) {
-            if (statusSkip <= 0)
+            if (statusSkip_ <= 0)
                 ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
             else
-                --statusSkip;
+                --statusSkip_;
         } else if (result == MOUSE_SHOW_PROBE) {
             ShowProbeText();
         }
@@ -653,8 +653,8 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
             ShowWindowText(&Active(), 2);
         break;
     case MOUSE_RIGHT_DOWN:
-        shownMin = lastMinCount;
-        shownMax = lastMaxCount;
+        shownMin_ = lastMinCount;
+        shownMax_ = lastMaxCount;
         if (result == MOUSE_SHOW_PROBE)
             ShowProbeText();
         break;
@@ -766,12 +766,12 @@ bool CZelView::TrayWanted()
 
 bool CZelView::SkipThumbnails()
 {
-    return (viewFlags.load() & VF_SKIP_THUMBNAILS) != 0;
+    return (viewFlags_.load() & VF_SKIP_THUMBNAILS) != 0;
 }
 
 void CZelView::ClearSkipThumbnails()
 {
-    viewFlags.fetch_and(~VF_SKIP_THUMBNAILS);
+    viewFlags_.fetch_and(~VF_SKIP_THUMBNAILS);
 }
 
 }  // namespace zel

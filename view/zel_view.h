@@ -49,7 +49,7 @@ public:
     QWidget* Widget() { return this; }
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
-    uint32_t ViewFlags() const { return viewFlags.load(); }
+    uint32_t ViewFlags() const { return viewFlags_.load(); }
     // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
     // a palette set's AppPictures slot; the active palette picture then shows the source's
     // palette over the current picture. Nothing happens without a current picture.
@@ -82,26 +82,19 @@ public:
     // Whether the worker's start notice has arrived (the first render also waits for first idle).
     bool WorkerStartSeen() const { return workerStarted_; }
 
-    std::atomic<uint32_t> viewFlags{0};
     // Palette source of the palette commands: AppPictures slot below 7, else picture number - 6.
-    int32_t paletteSource = 2;
-    std::vector<RenderJob> jobTable;
-    Picture* activePicture = nullptr;
-    PixelRect clientRect;
-    bool buffersReady = false;
-    int32_t bufferWidth = 0;
-    size_t fastEditSize = 0;
-
-    // Selection and probe state.
-    int32_t leftDrag = 0;
-    int32_t rightHeld = 0;
-    int32_t selectionDrawn = -1;
-    int32_t selectionValid = -1;
-    int32_t statusSkip = 0;
-    int32_t probeValue = 0;
-    uint32_t probeColour = 0;
-    int32_t shownMin = 0;
-    int32_t shownMax = 0;
+    int32_t PaletteSource() const { return paletteSource_; }
+    const std::vector<RenderJob>& JobTable() const { return jobTable_; }
+    const PixelRect& ClientRect() const { return clientRect_; }
+    // Elements of the fast-edit buffer handed to the worker; 0 without one.
+    size_t FastEditSize() const { return fastEditSize_; }
+    // A selection rectangle is held, and whether its outline is drawn.
+    bool SelectionValid() const { return selectionValid_; }
+    bool SelectionDrawn() const { return selectionDrawn_; }
+    bool LeftDrag() const { return leftDrag_; }
+    bool RightHeld() const { return rightHeld_; }
+    // The value and colour under the last probe.
+    int32_t ProbeValue() const { return probeValue_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -140,6 +133,26 @@ private:
     void FlushSurface();
     void DrawSelection(QPainter& painter) const;
     void RemoveSelection();
+
+    std::atomic<uint32_t> viewFlags_{0};
+    int32_t paletteSource_ = 2;
+    std::vector<RenderJob> jobTable_;
+    Picture* activePicture_ = nullptr;
+    PixelRect clientRect_;
+    bool buffersReady_ = false;
+    int32_t bufferWidth_ = 0;
+    size_t fastEditSize_ = 0;
+
+    // Selection and probe state.
+    bool leftDrag_ = false;
+    bool rightHeld_ = false;
+    bool selectionDrawn_ = false;
+    bool selectionValid_ = false;
+    int32_t statusSkip_ = 0;  // coordinate texts still to skip; -1: none until the next press
+    int32_t probeValue_ = 0;
+    uint32_t probeColour_ = 0;
+    int32_t shownMin_ = 0;
+    int32_t shownMax_ = 0;
 
     FrameLink* frame_ = nullptr;
     std::atomic<FrameLink*> workerFrame_{nullptr};
