@@ -1,7 +1,7 @@
 #include "engine/fractal_method.h"
 
-#include <cmath>
-
+#include "engine/compute_level.h"
+#include "engine/row_kernels.h"
 #include "model/app_pictures.h"
 #include "model/picture.h"
 
@@ -102,55 +102,31 @@ int32_t Rescale(ComputeContext& c)
 
 void ComputeRow(ComputeContext& c)
 {
-    const int32_t limit = *c.maxIterations;
     if (c.scale == 0)
         c.scale = 1;
-    const int32_t scale = c.scale;
+    c.stopped = 0;
 
     if (c.compute == 1) {
-        const double left = *c.leftX;
-        const double width = *c.rightX;
-        const double cy = *c.rowY;
-        const int32_t count = c.areaRight - c.areaLeft;
-        int32_t minCount = c.minCount;
-        int32_t maxCount = c.maxCount;
-        int32_t* out = c.out;
-        double cx = left;
-        for (int32_t col = 0; col < count; ++col) {
-            double x = 0.0, y = 0.0, xx = 0.0, yy = 0.0, prev = 0.0;
-            int32_t n = 0;
-            while (n < limit) {
-                prev = xx + yy;
-                ++n;
-                xx = x * x;
-                yy = y * y;
-                y = 2.0 * x * y + cy;
-                x = xx - yy + cx;
-                if (xx + yy >= 4.0)
-                    break;
-            }
-            if (n < minCount)
-                minCount = n;
-            int32_t value;
-            if (n == limit) {
-                value = limit * scale;
-            } else {
-                if (n > maxCount)
-                    maxCount = n;
-                const double s = xx + yy;
-                double t = (s - 4.0) * scale / (s - prev);
-                // A square that overflowed to infinity gives inf / inf; its limit is scale - 1.
-                if (std::isnan(t))
-                    t = scale - 1;
-                value = n * scale - static_cast<int32_t>(t);
-            }
-            *out++ = value;
-            // Recomputed from the left edge each time so that rounding never accumulates.
-            cx = left + (col + 1) * width / count;
+        RowKernelArgs args;
+        args.left = *c.leftX;
+        args.width = *c.rightX;
+        args.cy = *c.rowY;
+        args.count = c.areaRight - c.areaLeft;
+        args.limit = *c.maxIterations;
+        args.scale = c.scale;
+        args.out = c.out;
+        args.minCount = c.minCount;
+        args.maxCount = c.maxCount;
+        args.stop = c.stopRequest;
+        if (args.count > 0 && !RunRowKernel(args)) {
+            // The unfinished row is dropped: the caller computes it again or ends the picture.
+            c.stopped = 1;
+            return;
         }
-        c.out = out;
-        c.minCount = minCount;
-        c.maxCount = maxCount;
+        if (args.count > 0)
+            c.out += args.count;
+        c.minCount = args.minCount;
+        c.maxCount = args.maxCount;
     }
     *c.rowY = *c.topY + (*c.row + 1) * *c.bottomY / c.areaBottom;
 }

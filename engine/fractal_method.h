@@ -3,6 +3,7 @@
 // picture's plane window onto pixels, and the escape values of one row of pixels.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,10 @@ struct ComputeContext {
     int32_t scale = 1;              // value steps per iteration (OO_EXPAND)
     int32_t* out = nullptr;         // next value of the output row; advanced per pixel
     int32_t* row = nullptr;         // index of the row being computed, from 0
+    // Optional: while it reads non-zero, ComputeRow gives the row up within a few thousand
+    // iterations, sets `stopped` and leaves out, rowY and the counts as they were.
+    const std::atomic<int32_t>* stopRequest = nullptr;
+    int32_t stopped = 0;
 };
 
 // The numbers a ComputeContext works on: the window's edges (Rescale turns right and bottom
@@ -82,6 +87,8 @@ void RegisterMethods(MethodTable& table);
 
 void InitParams(MethodParam* params);
 int32_t Rescale(ComputeContext& context);
+// Values of one row. An escaped point whose correction term cannot be computed (a square that
+// overflowed) takes the term's limit, scale - 1.
 void ComputeRow(ComputeContext& context);
 
 // The value at pixel (x, y) of a shown picture (entry with its screen rectangle), and the plane

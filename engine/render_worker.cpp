@@ -333,6 +333,8 @@ int32_t RenderWorker::DrawJob(size_t d)
     job.frame = frame;
     job.area = area;
     job.exportMode = exporting_;
+    // A hand-over under way gives up the row being computed, however long it is.
+    job.stopRequest = &command_;
 
     // Fast-edit rows are kept in the frame's own layout (row = picture row within the frame + 3,
     // stride = frame width + 6), from element frame top * screen width of the buffer.
@@ -403,7 +405,7 @@ int32_t RenderWorker::DrawJob(size_t d)
             return false;
         }
         engine_.ComputeValueRow(context, true);
-        if (storing) {
+        if (storing && context.stopped == 0) {
             if (int32_t* slot = cachedAt(v)) {
                 std::memcpy(slot, values, sizeof(int32_t) * rowValues);
                 maxCachedRow_ = std::max(maxCachedRow_, v);

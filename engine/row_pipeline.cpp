@@ -90,6 +90,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     c.offset = PictureOffset(colour);
     c.scale = colour.options[OO_EXPAND];
     c.row = &rowIndex_;
+    c.stopRequest = job.stopRequest;
 
     const bool valuesAreColours = colour.options[OO_EXPAND] == 0;
     filters_ = SetUpFilters(colour, width, height);
@@ -120,8 +121,20 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         int32_t* values = valueRing_[6];
         rowIndex_ = v;
         c.out = values;
-        const bool fetched = hooks.fetchValues ? hooks.fetchValues(c, v, values)
-                                               : ComputeValues(c, v, values);
+        bool fetched = hooks.fetchValues ? hooks.fetchValues(c, v, values)
+                                         : ComputeValues(c, v, values);
+        // A row given up for a stop request: the stop point ends the job, or (the request
+        // withdrawn meanwhile) the row is computed again.
+        while (c.stopped != 0) {
+            int32_t code = stopPoint();
+            if (code == 0 && job.stopRequest != nullptr)
+                code = job.stopRequest->load(std::memory_order_acquire);
+            if (code != 0)
+                return finish(code);
+            c.out = values;
+            fetched = hooks.fetchValues ? hooks.fetchValues(c, v, values)
+                                        : ComputeValues(c, v, values);
+        }
         ++result.valueRows;
         if (!fetched) {
             result.endedEarly = true;

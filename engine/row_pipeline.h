@@ -5,6 +5,7 @@
 // one row ahead of the output rows; memory depends on the area's width only.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,6 +29,9 @@ struct PipelineJob {
     // Export: rows run upwards in the plane (the bitmap file's order), and the row sink's
     // result is the only stop test after an output row.
     bool exportMode = false;
+    // Read inside long rows: while it is non-zero the row being computed is given up and the
+    // stop point decides (its value is the stop code when the stop point has none).
+    const std::atomic<int32_t>* stopRequest = nullptr;
 };
 
 // The job of an export: one picture whose frame and area are the whole width x height.

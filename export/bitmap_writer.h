@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "export/row_writer.h"
+
 namespace zel {
 
 constexpr int32_t kBitmapHeaderSize = 54;
@@ -18,16 +20,16 @@ uint32_t BitmapRowSize(int32_t width);
 uint32_t BitmapFileSize(int32_t width, int32_t height);
 std::array<uint8_t, kBitmapHeaderSize> BitmapHeader(int32_t width, int32_t height);
 
-class BitmapWriter {
+class BitmapWriter : public RowWriter {
 public:
     // The stream must be binary. Nothing is written until WriteHeader.
     BitmapWriter(std::ostream& out, int32_t width, int32_t height);
 
-    bool WriteHeader();
+    bool WriteHeader() override;
     // Appends one row of width pixels (3 bytes each) and its zero padding.
-    bool WriteRow(const uint8_t* pixels);
+    bool WriteRow(const uint8_t* pixels) override;
     // Flushes; false when any write so far failed.
-    bool Finish();
+    bool Finish() override;
 
     int32_t RowsWritten() const { return rowsWritten_; }
     bool Ok() const { return bool(out_); }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -111,9 +113,10 @@ void PrintHelp(std::ostream& out)
         << "       zel --help\n"
         << "       zel [FILE.zel]\n"
         << "\n"
-        << "Writes the picture of a built-in template to a 24-bit bitmap file, without a window.\n"
+        << "Writes the picture of a built-in template to a 24-bit bitmap or PNG file, without a\n"
+        << "window.\n"
         << "  --export OUT.bmp   the file to write; an existing file is replaced only when the\n"
-        << "                     new one is complete\n"
+        << "                     new one is complete; a name ending in .png writes a PNG file\n"
         << "  --size WxH         the size in pixels, each side 16..20000 (default 1024x768)\n"
         << "  --template NAME    " << TemplateList() << " (default Default)\n"
         << "  --document FILE    render a picture of a saved .zel document instead\n"
@@ -244,12 +247,25 @@ int Export(const ExportRequest& request, CommandLineIo& io)
         return Fail(io, request.outPath, SystemReason(error, "the file cannot be opened"));
     }
 
+    std::unique_ptr<RowWriter> writer;
+    if (ImageFormatForName(request.outPath) == ImageFormat::Png) {
+        if (!io.pngWriter) {
+            file.close();
+            discard();
+            return Fail(io, request.outPath, "PNG files cannot be written by this program");
+        }
+        writer = io.pngWriter(file, request.width, request.height, temp);
+    } else {
+        writer = std::make_unique<BitmapWriter>(file, request.width, request.height);
+    }
+
     ProgressLine progress(io.err, io.progress, request.height);
     const ExportResult result =
-        RenderBitmap(picture, request.width, request.height, file, [&](int32_t done) {
+        RenderImage(picture, request.width, request.height, *writer, [&](int32_t done) {
             progress.Update(done);
             return !(io.interrupted && io.interrupted());
-        });
+        }, io.interruptRequest);
+    writer.reset();
     progress.End();
 
     if (result.status == ExportStatus::Stopped) {
@@ -280,11 +296,13 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     return kExitOk;
 }
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// Set by the signal handler and read by the rows being computed: lock-free, so safe in both.
+std::atomic<int32_t> gInterrupted{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int)
 {
-    gInterrupted = 1;
+    gInterrupted.store(1, std::memory_order_relaxed);
 }
 
 bool IsTerminal(std::FILE* stream)
@@ -299,16 +317,29 @@ bool IsTerminal(std::FILE* stream)
 }  // namespace
 
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
-                          const std::function<bool(int32_t rowsDone)>& onRow)
+                          const std::function<bool(int32_t rowsDone)>& onRow,
+                          const std::atomic<int32_t>* stopRequest)
+{
+    BitmapWriter writer(out, width, height);
+    return RenderImage(picture, width, height, writer, onRow, stopRequest);
+}
+
+ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, RowWriter& writer,
+                         const std::function<bool(int32_t rowsDone)>& onRow,
+                         const std::atomic<int32_t>* stopRequest)
 {
     if (width < kBitmapMinSide || width > kBitmapMaxSide || height < kBitmapMinSide ||
         height > kBitmapMaxSide)
         return {ExportStatus::BadSize, 0};
 
-    BitmapWriter writer(out, width, height);
+    // A writer's own error number, else whatever errno the failed call left.
+    auto failure = [&writer]() {
+        const int error = errno;
+        return ExportResult{ExportStatus::WriteFailed, writer.Error() != 0 ? writer.Error() : error};
+    };
     errno = 0;
     if (!writer.WriteHeader())
-        return {ExportStatus::WriteFailed, errno};
+        return failure();
 
     constexpr int32_t kStop = 16;
     constexpr int32_t kWriteError = 6;
@@ -317,7 +348,7 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
     hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t) -> int32_t {
         errno = 0;
         if (!writer.WriteRow(pixels)) {
-            error = errno;
+            error = writer.Error() != 0 ? writer.Error() : errno;
             return kWriteError;
         }
         if (onRow && !onRow(y + 1))
@@ -326,14 +357,16 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
     };
 
     RowPipeline pipeline;
-    const JobResult result = pipeline.DrawJob(WholeFrameJob(picture, width, height, true), hooks);
+    PipelineJob job = WholeFrameJob(picture, width, height, true);
+    job.stopRequest = stopRequest;
+    const JobResult result = pipeline.DrawJob(job, hooks);
     if (result.stopCode == kWriteError)
         return {ExportStatus::WriteFailed, error};
     if (result.stopCode != 0)
         return {ExportStatus::Stopped, 0};
     errno = 0;
     if (!writer.Finish())
-        return {ExportStatus::WriteFailed, errno};
+        return failure();
     return {};
 }
 
@@ -436,11 +469,14 @@ bool IsCommandLineRequest(int argc, const char* const* argv)
     return first.rfind("--", 0) == 0 || first == "-h";
 }
 
-int CommandLineMain(int argc, const char* const* argv)
+int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr), [] { return gInterrupted != 0; }};
-    gInterrupted = 0;
+    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
+                     [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
+    io.pngWriter = std::move(pngWriter);
+    io.interruptRequest = &gInterrupted;
+    gInterrupted.store(0, std::memory_order_relaxed);
     const auto previousInt = std::signal(SIGINT, OnInterrupt);
     const auto previousTerm = std::signal(SIGTERM, OnInterrupt);
     const int status = RunCommandLine(args, io);

@@ -1,14 +1,18 @@
 #pragma once
 // The command-line export: `zel --export OUT.bmp [--size WxH] [--template NAME]` renders the
-// picture of a built-in template to a bitmap file without any window; with
-// `--document FILE.zel [--picture N]` it renders picture N of a saved document instead.
+// picture of a built-in template to a bitmap file without any window (a name ending in ".png"
+// gives a PNG file with the same pixels); with `--document FILE.zel [--picture N]` it renders
+// picture N of a saved document instead.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "export/row_writer.h"
 #include "model/app_pictures.h"
 
 namespace zel {
@@ -24,9 +28,20 @@ struct ExportResult {
 
 // Renders the picture as one job whose frame and area are the whole bitmap (each side
 // 16 .. 20000), rows bottom-up, and streams the file (headers and rows) to `out`. onRow gets
-// the number of rows written after each row; returning false stops the export.
+// the number of rows written after each row; returning false stops the export. While
+// stopRequest reads non-zero the export stops, within a row however long its iterations.
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
-                          const std::function<bool(int32_t rowsDone)>& onRow = {});
+                          const std::function<bool(int32_t rowsDone)>& onRow = {},
+                          const std::atomic<int32_t>* stopRequest = nullptr);
+// The same through any row writer made for width x height (its header, rows and Finish).
+ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, RowWriter& writer,
+                         const std::function<bool(int32_t rowsDone)>& onRow = {},
+                         const std::atomic<int32_t>* stopRequest = nullptr);
+
+// Makes the writer of a format that lives outside this library (PNG): the stream, the size and
+// a path beside which the writer may keep a scratch file.
+using RowWriterMaker = std::function<std::unique_ptr<RowWriter>(
+    std::ostream& out, int32_t width, int32_t height, const std::string& scratchBeside)>;
 
 struct ExportRequest {
     std::string outPath;
@@ -47,6 +62,8 @@ struct CommandLineIo {
     std::ostream& err;
     bool progress = false;              // err is a terminal: keep a progress line on it
     std::function<bool()> interrupted;  // polled between rows
+    RowWriterMaker pngWriter = {};      // writes names ending in ".png"; empty: refused
+    const std::atomic<int32_t>* interruptRequest = nullptr;  // read inside long rows too
 };
 
 constexpr int kExitOk = 0;
@@ -60,6 +77,6 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io);
 // Whether the program's arguments ask for the command line rather than the window.
 bool IsCommandLineRequest(int argc, const char* const* argv);
 // The program's entry for such arguments: real streams, interrupt handling, exit status.
-int CommandLineMain(int argc, const char* const* argv);
+int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter = {});
 
 }  // namespace zel

@@ -1,4 +1,4 @@
-// Writes the seed documents of the reader's fuzz corpus into the folder named on the command
+// Writes the seed documents of the fuzz corpus into the folder named on the command
 // line: documents of several sizes, a settings file, and files with a bad record version or
 // an unknown method, all written by the document itself.
 
@@ -70,6 +70,26 @@ int main(int argc, char** argv)
     ok = ok && Put(folder, "unknown_method.zel", unknown);
 
     ok = ok && Put(folder, "truncated.zel", five.substr(0, five.size() - 300));
+
+    // More than ten pictures, among them windows far out on the plane where squares overflow,
+    // every filter, the Base surface and the largest expansion.
+    const TemplateId more[] = {TemplateId::Design, TemplateId::Set1, TemplateId::Set2,
+                               TemplateId::Set4, TemplateId::Raised, TemplateId::Dark,
+                               TemplateId::Default};
+    for (int i = 0; i < 7; ++i) {
+        doc.AddPicture();
+        Picture& p = *doc.CurrentPicture();
+        p.Reset(&BuiltInTemplate(more[i]));
+        if (i < 3) {
+            p.xmin = 1e150 * (i + 1);
+            p.xmax = 1e154 * (i + 1);
+            p.ymax = i == 2 ? 1e308 : 1e154;
+            p.ymin = -p.ymax;
+            p.options[OO_EXPAND] = i == 0 ? 2 : kMaxExpand;
+        }
+        p.flags |= (i & 1) ? (FL_FILTAA | FL_FILT5X5 | FL_FILT3X3 | FL_DO_BORD) : FL_FILTBS;
+    }
+    ok = ok && Put(folder, "twelve.zel", Image(doc));
 
     flags = GF_SAVE_SETTINGS | GF_SETTINGS_OK;
     ok = ok && Put(folder, "settings.zel", Image(doc));

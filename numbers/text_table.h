@@ -75,7 +75,6 @@ enum TextIndex : int {
     TX_COLOR_RESET = 60,
     TX_NO_ROOM = 61,
     TX_SET_MARK = 62,
-    TX_HELP_TRY = 71,  // help of the "Try" button
     TX_INVALID_FORMAT = 79,
     TX_UNSUPPORTED_VERSION = 80,
     TX_UNKNOWN_ITEM = 81,

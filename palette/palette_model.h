@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "model/app_pictures.h"
 #include "model/picture.h"
@@ -59,6 +60,8 @@ class PaletteEditor {
 public:
     // Edits `palette` (the active palette); the load and save operations use `appPictures`.
     explicit PaletteEditor(Picture& palette, AppPictureTable& appPictures = AppPictures());
+    PaletteEditor(const PaletteEditor&) = delete;
+    PaletteEditor& operator=(const PaletteEditor&) = delete;
 
     void SetNotifications(PaletteNotifications notifications) { notify_ = std::move(notifications); }
 
@@ -81,11 +84,16 @@ public:
     void LoadFromPicture(const Picture* picture);
     void SaveToSet(int32_t k);
 
+private:
+    std::array<PaletteEntry, 3> ownSpares_{PaletteEntry{0, 1}, PaletteEntry{0, 1}, PaletteEntry{0, 1}};
+
+public:
     Picture& palette;
     int32_t currentLevel = LEVEL_MIDDLE;
     int32_t extraSelection = EXTRA_SPARES;
-    std::array<PaletteEntry, 3> spareEntries{
-        PaletteEntry{0, 1}, PaletteEntry{0, 1}, PaletteEntry{0, 1}};
+    // Scratch colours; the owner points them at its own spare colours (the main frame's first
+    // three), so that there is one array of them.
+    std::span<PaletteEntry, 3> spareEntries{ownSpares_};
     int32_t stepIndex = 0;
     int32_t runCount = 0;
 

@@ -14,7 +14,7 @@ class QPainter;
 
 namespace zel {
 
-// A stored colour (0x00BBGGRR) as Qt's colour.
+// A colour word 0x00BBGGRR as a QColor.
 QColor ColourOf(uint32_t colour);
 
 class PaintSurface {

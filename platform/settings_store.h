@@ -14,6 +14,8 @@ inline constexpr char kValueGlobalFlags[] = "GlobalFlags";
 inline constexpr char kValueZelIni[] = "ZelIni";
 inline constexpr char kValueBitmapFile[] = "BitmapFile";
 inline constexpr char kValueWindowPosition[] = "WindowPosition";
+// The folder the file dialogs start in: the one of the file chosen last.
+inline constexpr char kValueLastFolder[] = "LastFolder";
 // Stored texts hold at most this many characters; a longer value counts as unreadable.
 constexpr std::size_t kStoredTextMax = 511;
 constexpr int kRecentFileCount = 4;

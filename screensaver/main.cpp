@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "command_line.h"
 #include "forma1.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kresk"));
+    QTranslator qtTexts;
+    kresk::InstallRussianQtTexts(app, qtTexts);
     if (mode == kresk::StartMode::Password) {
         QMessageBox::information(nullptr, QStringLiteral("Kresk"),
                                  QStringLiteral("No password for this screen saver"));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 
 // Resources of a static library must be registered by hand, outside any namespace.
@@ -66,10 +67,22 @@ std::filesystem::path ToPath(const QString& file)
     return std::filesystem::path(file.toStdU16String());
 }
 
+QString LetterFontFamily(const QStringList& installed)
+{
+    // Liberation Mono has Courier New's widths and shapes; other fixed fonts may draw a bold
+    // "O" that reads as a zero.
+    for (const char* family : {"Courier New", "Liberation Mono"}) {
+        if (installed.contains(QLatin1String(family), Qt::CaseInsensitive)) {
+            return QLatin1String(family);
+        }
+    }
+    return {};
+}
+
 QFont LetterFont()
 {
-    QString family = QStringLiteral("Courier New");
-    if (!QFontDatabase::families().contains(family)) {
+    QString family = LetterFontFamily(QFontDatabase::families());
+    if (family.isEmpty()) {
         family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     }
     QFont font(family);
@@ -78,6 +91,15 @@ QFont LetterFont()
     font.setBold(true);
     font.setPointSizeF(kLetterPointSize);
     return font;
+}
+
+bool InstallRussianQtTexts(QCoreApplication& app, QTranslator& translator)
+{
+    if (!translator.load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return app.installTranslator(&translator);
 }
 
 QString InstanceLockPath()

@@ -5,10 +5,13 @@
 #include <string_view>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLockFile>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
+#include <QTranslator>
 
 namespace kresk {
 
@@ -27,8 +30,15 @@ QString Utf8(std::string_view text);
 std::filesystem::path ToPath(const QString& file);
 
 // The letters' font: bold, monospaced, 15.75 points; Courier New where it is installed,
-// otherwise the system's fixed-pitch font.
+// then Liberation Mono, otherwise the system's fixed-pitch font.
 QFont LetterFont();
+// The family LetterFont takes from the installed ones, or empty for the system's fixed font.
+QString LetterFontFamily(const QStringList& installed);
+
+// Makes Qt's own dialogs (the colour chooser, message box buttons) speak Russian, as the rest
+// of the saver does, whatever the system's language. False when Qt's Russian texts are not
+// installed: the dialogs then stay in English.
+bool InstallRussianQtTexts(QCoreApplication& app, QTranslator& translator);
 
 // Where the single-instance lock lies: a folder of the user's own.
 QString InstanceLockPath();

@@ -1,13 +1,23 @@
 #include "settings.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <system_error>
 
 #include "text.h"
+
+#if __has_include(<unistd.h>)
+#include <fcntl.h>
+#include <unistd.h>
+#define KRESK_HAVE_FSYNC 1
+#endif
 
 namespace kresk {
 
@@ -18,6 +28,58 @@ constexpr size_t kMostBytesRead = 64 * 1024;
 
 constexpr std::array<int, 5> kPeriods = {400, 300, 200, 100, 50};
 constexpr int kDefaultPeriod = 200;
+
+// Creates a new file beside target, under a name nobody can guess beforehand, failing
+// rather than opening anything that already exists there (a file, a link, a folder).
+std::FILE* CreateTemporary(const std::filesystem::path& target, std::filesystem::path& name)
+{
+    std::random_device device;
+    std::mt19937_64 random(static_cast<uint64_t>(device()) << 32 ^ device());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".~%012llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        name = target;
+        name += suffix;
+        errno = 0;
+        if (std::FILE* file = std::fopen(name.string().c_str(), "wbx")) {
+            return file;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+// Puts the file's bytes on the disk before it replaces the old one.
+bool FlushToDisk(std::FILE* file)
+{
+    if (std::fflush(file) != 0) {
+        return false;
+    }
+#ifdef KRESK_HAVE_FSYNC
+    return ::fsync(::fileno(file)) == 0;
+#else
+    return true;
+#endif
+}
+
+// Makes the rename itself last through a power cut; a failure here changes nothing we can
+// still repair, so it is not reported.
+void FlushFolder(const std::filesystem::path& folder)
+{
+#ifdef KRESK_HAVE_FSYNC
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)folder;
+#endif
+}
 
 constexpr std::array<std::string_view, 5> kSpeedNames = {
     "дохлый kresk", "хилый kresk", "нормальный kresk", "опасающийся kresk", "летающий kresk"};
@@ -164,32 +226,49 @@ std::string IniFileBytes(const SaverSettings& settings)
 bool SaveIniFile(const std::filesystem::path& file, const SaverSettings& settings,
                  std::string& error)
 {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    const std::string bytes = IniFileBytes(settings);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot create " + temporary.string();
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = "cannot write " + temporary.string();
-            return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target = file;
+    // Replace what a link points to, not the link itself.
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::canonical(target, ec);
+        if (!ec) {
+            target = resolved;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        error = "cannot replace " + file.string() + ": " + ec.message();
+
+    fs::path temporary;
+    std::FILE* out = CreateTemporary(target, temporary);
+    if (out == nullptr) {
+        error = "cannot create a temporary file beside " + target.string() + ": " +
+                std::strerror(errno);
         return false;
     }
+    const std::string bytes = IniFileBytes(settings);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    written = written && FlushToDisk(out);
+    const int writeError = errno;
+    written = (std::fclose(out) == 0) && written;
+    if (!written) {
+        fs::remove(temporary, ec);
+        error = "cannot write " + temporary.string() + ": " + std::strerror(writeError);
+        return false;
+    }
+
+    // Keep the access rights of the file being replaced.
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(old)) {
+        fs::permissions(temporary, old.permissions(), ec);
+    }
+
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        error = "cannot replace " + target.string() + ": " + ec.message();
+        return false;
+    }
+    FlushFolder(target.parent_path());
     return true;
 }
 

@@ -30,8 +30,10 @@ SaverSettings LoadIniFile(const std::filesystem::path& file);
 // The five CR LF lines, code page 1251, that SaveIniFile writes.
 std::string IniFileBytes(const SaverSettings& settings);
 
-// Writes the file through a temporary file beside it, so a failed write never leaves a
-// damaged file. On failure returns false, keeps any earlier file and says why in error.
+// Writes the file through a new temporary file beside it, created under an unguessable name,
+// flushed to disk and renamed over the old file, so a failed write or a power cut never
+// leaves a damaged file. A link is followed: its target is replaced. On failure returns
+// false, keeps any earlier file and says why in error.
 bool SaveIniFile(const std::filesystem::path& file, const SaverSettings& settings,
                  std::string& error);
 

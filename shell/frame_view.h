@@ -27,6 +27,8 @@ public:
     // Around system commands: RENDER_STOP, RENDER_SUSPEND, RENDER_RESUME.
     virtual void SystemNotice(int32_t code) = 0;
     virtual void UpdateCursor(bool busy) = 0;
+    // The active palette was edited.
+    virtual void PaletteEdited() {}
 };
 
 }  // namespace zel

@@ -5,10 +5,10 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 
@@ -23,8 +24,10 @@
 #include "model/global_flags.h"
 #include "numbers/format.h"
 #include "numbers/info_report.h"
+#include "palette/palette_bar.h"
 #include "numbers/text_table.h"
 #include "platform/app_tick.h"
+#include "platform/report_box.h"
 #include "platform/settings_store.h"
 #include "platform/tray_icon.h"
 #include "shell/app_state.h"
@@ -97,6 +100,8 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     }
     SetFrameBits(FRAME_CREATED, true);
     setAcceptDrops(true);
+    if (store_ && (Flags() & GF_REGISTERED))
+        lastFolder_ = QString::fromStdString(store_->ReadText(kValueLastFolder).value_or(std::string()));
 
     commands_->BuildMenuBar(menuBar(), kMainMenu, kMainMenuSize);
     commands_->AddAccelerators(kAccelerators, kAcceleratorCount);
@@ -109,6 +114,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     setCentralWidget(placeholder_);
 
     FillPictures();
+    palette_->ConnectPalette(std::span<PaletteEntry, 3>(spareColours_.data(), 3));
     UpdateUrgent();
     SetFrameBits(FRAME_TOOLBAR_ON | FRAME_PALBAR_ON, true);
     tick_.Hooks().Set(TICK_STATUS_HELP, [this](uint32_t) { OnTick(); });
@@ -168,18 +174,20 @@ void CMainFrame::CreateBars()
     addToolBarBreak();
     paletteBar_ = addToolBar(Latin("Palette bar"));
     paletteBar_->setObjectName("paletteBar");
-    paletteBar_->setMovable(false);
-    tryButton_ = new QToolButton(paletteBar_);
-    tryButton_->setText(Latin("Try"));
-    tryButton_->setProperty("helpIndex", int(TX_HELP_TRY));
-    tryButton_->installEventFilter(this);
-    connect(tryButton_, &QToolButton::clicked, this, [this] { commands_->Execute(ID_TRY); });
-    paletteBar_->addWidget(tryButton_);
-    readOut_ = new QLineEdit(paletteBar_);
-    readOut_->setReadOnly(true);
-    readOut_->setFocusPolicy(Qt::NoFocus);
-    readOut_->setObjectName("readOut");
-    paletteBar_->addWidget(readOut_);
+    paletteBar_->setMovable(flat);
+    palette_ = new CPaletteBar(activePicture_, &tick_, paletteBar_);
+    paletteBar_->addWidget(palette_);
+    tryButton_ = palette_->TryButton();
+    palette_->onTry = [this] { commands_->Execute(ID_TRY); };
+    palette_->onLevelButton = [this] {
+        if (view_) view_->Widget()->setFocus();
+    };
+    palette_->paletteEdited = [this] {
+        if (view_) view_->PaletteEdited();
+    };
+    for (QWidget* control : palette_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->property("helpIndex").isValid()) control->installEventFilter(this);
+    }
 
     for (int pane = 0; pane < 3; ++pane) panes_[pane] = new QLabel(this);
     panes_[1]->setMinimumWidth(fontMetrics().horizontalAdvance(Latin("Pic 9")) + 8);
@@ -410,12 +418,22 @@ bool CMainFrame::StatusBarShown() const
 
 void CMainFrame::SetBarText(const std::string& text)
 {
-    readOut_->setText(QString::fromLatin1(text.c_str()));
+    palette_->SetBarText(text);
 }
 
 QString CMainFrame::BarText() const
 {
-    return readOut_->text();
+    return palette_->InfoText();
+}
+
+void CMainFrame::ShowActivePalette()
+{
+    palette_->ShowActivePalette();
+}
+
+void CMainFrame::ShiftKey(bool down)
+{
+    palette_->ShiftKey(down);
 }
 
 void CMainFrame::RefreshInterface()
@@ -504,6 +522,7 @@ void CMainFrame::FillPictures()
     activePicture_.Reset(&BuiltInTemplate(TemplateId::Design));
     RebuildAnnounce();
     spareColours_ = {};
+    if (palette_) palette_->ShowActivePalette();
 }
 
 void CMainFrame::RebuildAnnounce()
@@ -529,10 +548,7 @@ void CMainFrame::ShowReport(const QString& title, const QString& text, bool warn
         prompts.showReport(title, text, warning);
         return;
     }
-    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, text,
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setStyleSheet(Latin("QLabel { font-family: monospace; }"));
+    ReportBox box(title, text, warning, this);
     box.exec();
 }
 
@@ -605,11 +621,25 @@ bool CMainFrame::SaveModified()
     return !document_->Modified();
 }
 
-QString CMainFrame::ChooseFileToOpen()
+QString CMainFrame::ChooseFile(bool save, const QString& title, const QString& suggestedName)
 {
-    if (prompts.chooseFile) return prompts.chooseFile(false, QString());
-    return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                        Latin(kFileFilter) + Latin(";;All Files (*)"));
+    const QString folder = lastFolder_.isEmpty() || !QFileInfo(lastFolder_).isDir() ? QDir::currentPath()
+                                                                                   : lastFolder_;
+    FileRequest request{save, title, folder};
+    if (save) request.start = suggestedName.contains(QLatin1Char('/')) ? suggestedName
+                                                                       : QDir(folder).filePath(suggestedName);
+    QString path;
+    if (prompts.chooseFile)
+        path = prompts.chooseFile(request);
+    else if (save)
+        path = QFileDialog::getSaveFileName(this, title, request.start, Latin(kFileFilter));
+    else
+        path = QFileDialog::getOpenFileName(this, title, request.start,
+                                            Latin(kFileFilter) + Latin(";;All Files (*)"));
+    if (path.isEmpty()) return path;
+    lastFolder_ = QFileInfo(path).absolutePath();
+    if (store_ && (Flags() & GF_REGISTERED)) store_->SetValue(kValueLastFolder, lastFolder_.toStdString());
+    return path;
 }
 
 void CMainFrame::ShowError(const std::string& text)
@@ -622,13 +652,13 @@ void CMainFrame::ShowError(const std::string& text)
 
 void CMainFrame::OnOpen()
 {
-    const QString path = ChooseFileToOpen();
+    const QString path = ChooseFile(false, Latin("Open"), QString());
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
 void CMainFrame::OnLoadPalette()
 {
-    const QString path = ChooseFileToOpen();
+    const QString path = ChooseFile(false, Latin("Load palette"), QString());
     if (path.isEmpty()) return;
     SetFlags(GF_PALETTES_ONLY);
     OpenDocumentFile(path);
@@ -646,6 +676,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
         return false;
     }
     const QString full = QFileInfo(path).absoluteFilePath();
+    const std::size_t messagesBefore = App().messageText.Text().size();
     const ReadOutcome outcome = document_->ReadFile(full.toStdString());
     // A file that could not be opened never reaches the reader: its modes must not linger.
     ClearFlags(GF_READ_MODES);
@@ -663,11 +694,20 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
     UpdateTitle();
     AfterRead();
     UpdateUrgent();
+    // A file that could not be read is said at once; its lines stay under "Urgent" as well.
+    if (outcome != ReadOutcome::Read) {
+        std::string added = App().messageText.Text().substr(std::min(messagesBefore, App().messageText.Text().size()));
+        while (!added.empty() && added.front() == '\n') added.erase(added.begin());
+        if (added.empty()) added = Text(TX_CANT_OPEN) + full.toStdString();
+        ShowError(added);
+    }
     return outcome == ReadOutcome::Read;
 }
 
 void CMainFrame::AfterRead()
 {
+    // A read may have brought another active palette.
+    palette_->ShowActivePalette();
     if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
     RefreshInterface();
 }
@@ -682,10 +722,8 @@ void CMainFrame::OnSave()
 
 void CMainFrame::OnSaveAs()
 {
-    QString suggested = documentPath_.isEmpty() ? Latin(kUntitled) + Latin(".zel") : documentPath_;
-    QString path = prompts.chooseFile
-                       ? prompts.chooseFile(true, suggested)
-                       : QFileDialog::getSaveFileName(this, QString(), suggested, Latin(kFileFilter));
+    const QString suggested = documentPath_.isEmpty() ? Latin(kUntitled) + Latin(".zel") : documentPath_;
+    QString path = ChooseFile(true, Latin("Save As"), suggested);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += Latin(".zel");
     SaveDocumentFile(path);

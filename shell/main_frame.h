@@ -21,15 +21,16 @@
 #include "view/frame_link.h"
 
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QToolBar;
+class QPushButton;
 class QToolButton;
 class QUrl;
 
 namespace zel {
 
 class AppTick;
+class CPaletteBar;
 class FrameDocument;
 class FrameView;
 class SettingsStore;
@@ -53,9 +54,16 @@ class CMainFrame : public QMainWindow, public FrameLink {
     Q_OBJECT
 public:
     // The questions and notices the frame puts to the user; tests replace them.
+    // What a file dialog asks: its title, whether it saves, and where it starts (a folder, or
+    // the suggested file for Save As).
+    struct FileRequest {
+        bool save = false;
+        QString title;
+        QString start;
+    };
     struct Prompts {
-        // A file name for Open (save false) or Save As (save true); empty for Cancel.
-        std::function<QString(bool save, const QString& suggested)> chooseFile;
+        // A file name for Open, Load palette or Save As; empty for Cancel.
+        std::function<QString(const FileRequest& request)> chooseFile;
         // The save prompt: 1 save, 0 discard, -1 cancel.
         std::function<int(const QString& documentName)> askSave;
         std::function<void(const QString& title, const QString& text, bool warning)> showReport;
@@ -75,6 +83,10 @@ public:
     void SetBarText(const std::string& text) override;
     void RefreshInterface() override;
     Picture& ActivePicture() override { return activePicture_; }
+    void ShowActivePalette() override;
+    // The view's Shift key, for the palette strip's hints.
+    void ShiftKey(bool down) override;
+    CPaletteBar& PaletteBar() { return *palette_; }
 
     // Adds a line to the message list (null empties it) and brings "Urgent" up to date.
     void AddMessage(const char* text, bool newLine);
@@ -144,7 +156,8 @@ private:
     void ShowReport(const QString& title, const QString& text, bool warning);
     void ShowInfoReport();
     void ShowCurObjectReport();
-    QString ChooseFileToOpen();
+    // Asks for a file; remembers the folder of the one chosen for the next dialog.
+    QString ChooseFile(bool save, const QString& title, const QString& suggestedName);
     void ShowError(const std::string& text);
     void OnTick();
     void OnSave();
@@ -179,13 +192,14 @@ private:
 
     QToolBar* toolBar_ = nullptr;
     QToolBar* paletteBar_ = nullptr;
-    QLineEdit* readOut_ = nullptr;
-    QToolButton* tryButton_ = nullptr;
+    CPaletteBar* palette_ = nullptr;
+    QPushButton* tryButton_ = nullptr;
     QLabel* panes_[3] = {};
     QAction* urgentAction_ = nullptr;
     std::array<QAction*, 4> recentActions_{};
 
     QString documentPath_;
+    QString lastFolder_;  // where the next file dialog starts; empty for the current folder
     QStringList recentFiles_;
     std::unique_ptr<TrayIcon> tray_;
 };

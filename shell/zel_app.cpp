@@ -95,6 +95,7 @@ void CZelApp::UseSettingsFile()
         const Picture& set1 = pictures[AP_SET1];
         const double reals[kSpareColours] = {set1.xmax, set1.xmin, set1.ymax, set1.ymin};
         for (int k = 0; k < kSpareColours; ++k) frame_->SpareColours()[k].color = SpareColourFromReal(reals[k]);
+        frame_->ShowActivePalette();
     }
 }
 
@@ -104,6 +105,7 @@ bool CZelApp::InitInstance(const QStringList& files)
     RegisterMethods(Methods());
 
     frame_ = std::make_unique<CMainFrame>(*tick_, &store_);
+    frame_->prompts = framePrompts;
     document_ = std::make_unique<CZelDoc>();
     document_->SetActivePalette(&frame_->ActivePicture());
     docHost_ = std::make_unique<DocHost>(

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include "shell/main_frame.h"
+
 namespace zel {
 
 class AppTick;
@@ -39,6 +41,8 @@ public:
 
     // The screen the main window is placed on; empty means the primary screen.
     QSize screenSize;
+    // Handed to the frame as soon as it exists, before a file named on the command line is read.
+    CMainFrame::Prompts framePrompts;
 
 private:
     SettingsStore& store_;

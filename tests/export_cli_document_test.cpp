@@ -1,11 +1,13 @@
 #include "export/export_cli.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,34 @@ TEST_F(ExportDocumentTest, BadDocumentArguments)
               "");
     EXPECT_EQ(request.documentPath, "d.zel");
     EXPECT_EQ(request.pictureNumber, 12);
+}
+
+// A document may ask for 2^30 iterations per point: one row of such a picture takes minutes,
+// so an interrupt must reach inside the row.
+TEST_F(ExportDocumentTest, InterruptEndsARowOfEndlessPoints)
+{
+    Picture endless = dark_;
+    endless.xmin = -0.2;
+    endless.xmax = 0.1;
+    endless.ymax = 0.1;
+    endless.ymin = -0.1;
+    endless.options[OO_EXPAND] = 1;
+    endless.options[OO_ITERAT] = kMaxLimit;
+    const std::string doc = SaveDocument("endless.zel", {&endless});
+    const std::string out = Path("endless.bmp");
+
+    std::atomic<int32_t> interrupt{0};
+    CommandLineIo io{out_, err_, false, [&interrupt] { return interrupt.load() != 0; }};
+    io.interruptRequest = &interrupt;
+    std::thread user([&interrupt] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        interrupt.store(1);
+    });
+    const int status = RunCommandLine({"--export", out, "--size", "16x16", "--document", doc}, io);
+    user.join();
+    EXPECT_EQ(status, kExitInterrupted) << err_.str();
+    EXPECT_NE(err_.str().find("interrupted"), std::string::npos);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"endless.zel"}) << "nothing is left behind";
 }
 
 TEST_F(ExportDocumentTest, HelpNamesTheDocumentOptions)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -169,6 +170,11 @@ TEST(ComputeRowTest, IterationEdgeCases)
         {"c = 1 reaches z = 2 and escapes at n = 3 with T = 0", 1.0, 0.0, 100, 10, {30, 3, 3, 10}},
         {"|z1|^2 overflows to infinity: n = 2, T = scale - 1", 1e200, 0.0, 128, 9, {10, 2, 2, 9}},
         {"the same along the imaginary axis", 0.0, 1e200, 128, 9, {10, 2, 2, 9}},
+        // |z1|^2 = 1e308 is finite but (s - 4) * scale overflows: the term's limit again.
+        {"a product that overflows: T = scale - 1", 1e154, 0.0, 128, 2, {3, 2, 2, 2}},
+        {"the same at the largest scale", 0.0, -1e154, 128, 100, {101, 2, 2, 100}},
+        {"infinity itself escapes at once", HUGE_VAL, 0.0, 128, 9, {10, 2, 2, 9}},
+        {"NaN never escapes", std::nan(""), 0.0, 40, 3, {120, 40, 0, 3}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLockFile>
+#include <QPushButton>
 #include <QString>
+#include <QStringList>
+#include <QTranslator>
 
 #include "kresk_temp_folder.h"
 
@@ -47,6 +55,61 @@ TEST(KreskInstanceLockPathTest, LockLiesInAFolderOfItsOwnUser)
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("kresk.lock"));
     // A shared temporary folder would let one user's stale lock stop everyone's saver.
     EXPECT_NE(QFileInfo(path).absolutePath(), QDir::tempPath()) << path.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KreskLetterFontTest, CourierNewFirstThenItsLookAlikeThenTheSystemsFixedFont)
+{
+    struct FontCase {
+        QStringList installed;
+        QString chosen;
+    };
+    const FontCase cases[] = {
+        {{"DejaVu Sans Mono", "Liberation Mono", "Courier New"}, "Courier New"},
+        {{"DejaVu Sans Mono", "Liberation Mono"}, "Liberation Mono"},
+        {{"liberation mono"}, "Liberation Mono"},
+        {{"DejaVu Sans Mono", "Courier 10 Pitch"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kresk::LetterFontFamily(c.installed), c.chosen) << c.installed.join(",").toStdString();
+    }
+}
+
+TEST(KreskLetterFontTest, TheLetterFontResolvesToAnInstalledLookAlike)
+{
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(QStringLiteral("Courier New")) ||
+        !installed.contains(QStringLiteral("Liberation Mono"))) {
+        GTEST_SKIP() << "needs Liberation Mono without Courier New";
+    }
+    const QFontInfo info(kresk::LetterFont());
+    EXPECT_EQ(info.family(), QStringLiteral("Liberation Mono"));
+    EXPECT_TRUE(info.bold());
+    EXPECT_TRUE(info.fixedPitch());
+}
+
+TEST(KreskQtTextsTest, TheColourChooserSpeaksRussian)
+{
+    QTranslator translator;
+    ASSERT_TRUE(kresk::InstallRussianQtTexts(*QCoreApplication::instance(), translator))
+        << "Qt's Russian texts are not installed";
+    QColorDialog chooser;
+    QStringList texts;
+    for (const QLabel* label : chooser.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (const QPushButton* button : chooser.findChildren<QPushButton*>()) {
+        texts << button->text();
+    }
+    const QString all = texts.join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(QStringLiteral("Основные цвета"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Basic colors"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Cancel"))) << all.toStdString();
+    QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

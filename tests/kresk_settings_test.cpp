@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kresk_temp_folder.h"
 
@@ -84,25 +88,80 @@ TEST_F(KreskSettingsTest, SavedValuesKeepTheirSpacingAndSign)
     EXPECT_EQ(kresk::LoadIniFile(ini), (SaverSettings{-5, 255, 5, true}));
 }
 
-TEST_F(KreskSettingsTest, SavingOverwritesAnEarlierFile)
+// The names in folder, sorted: what a save leaves behind.
+std::vector<std::string> Listing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(KreskSettingsTest, SavingOverwritesAnEarlierFileAndLeavesNoTemporary)
 {
     WriteBytes(ini, std::string(300, 'x'));
     std::string error;
     ASSERT_TRUE(kresk::SaveIniFile(ini, SaverSettings{1, 2, 4, false}, error)) << error;
     EXPECT_EQ(kresk::LoadIniFile(ini), (SaverSettings{1, 2, 4, false}));
-    EXPECT_FALSE(std::filesystem::exists(folder / "kresk.ini.tmp"));
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"kresk.ini"});
 }
 
-TEST_F(KreskSettingsTest, FailedSaveSaysWhyAndKeepsTheEarlierFile)
+TEST_F(KreskSettingsTest, NothingAtAGuessableTemporaryNameIsFollowedOrInTheWay)
 {
-    const std::string earlier = " 255 \r\n 0 \r\n 1 \r\n#TRUE#\r\n";
-    WriteBytes(ini, earlier);
-    // A folder where the temporary file would go makes the write fail.
-    std::filesystem::create_directory(folder / "kresk.ini.tmp");
+    // Whatever someone placed where a fixed temporary name would go: a link to a file of
+    // theirs, a file, a folder. Saving neither writes through it nor fails because of it.
+    const std::filesystem::path guess = folder / "kresk.ini.tmp";
+    const std::filesystem::path victim = folder / "victim";
+    const std::string victimBytes = "not yours";
+    const std::function<void()> obstacles[] = {
+        [&] { std::filesystem::create_symlink(victim, guess); },
+        [&] { WriteBytes(guess, "junk"); },
+        [&] { std::filesystem::create_directory(guess); },
+    };
+    for (size_t i = 0; i < std::size(obstacles); ++i) {
+        std::filesystem::remove_all(guess);
+        std::filesystem::remove(ini);
+        WriteBytes(victim, victimBytes);
+        obstacles[i]();
+        std::string error;
+        ASSERT_TRUE(kresk::SaveIniFile(ini, SaverSettings{7, 8, 2, true}, error)) << i << error;
+        EXPECT_EQ(kresk::LoadIniFile(ini), (SaverSettings{7, 8, 2, true})) << i;
+        EXPECT_EQ(ReadBytes(victim), victimBytes) << i;
+        EXPECT_EQ(Listing(folder), (std::vector<std::string>{"kresk.ini", "kresk.ini.tmp", "victim"}))
+            << i;
+    }
+}
+
+TEST_F(KreskSettingsTest, SavingThroughALinkReplacesItsTargetAndKeepsItsRights)
+{
+    const std::filesystem::path real = folder / "real.ini";
+    WriteBytes(real, "old");
+    std::filesystem::permissions(real, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    std::filesystem::create_symlink(real, ini);
+    std::string error;
+    ASSERT_TRUE(kresk::SaveIniFile(ini, kDefaults, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(kresk::LoadIniFile(real), kDefaults);
+    EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"kresk.ini", "real.ini"}));
+}
+
+TEST_F(KreskSettingsTest, FailedSaveSaysWhyKeepsWhatWasThereAndLeavesNoTemporary)
+{
+    // A folder with something in it stands where the file should go: it cannot be replaced.
+    std::filesystem::create_directory(ini);
+    WriteBytes(ini / "keep", "kept");
     std::string error;
     EXPECT_FALSE(kresk::SaveIniFile(ini, kDefaults, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadBytes(ini), earlier);
+    EXPECT_EQ(ReadBytes(ini / "keep"), "kept");
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"kresk.ini"});
 }
 
 TEST_F(KreskSettingsTest, SavingIntoAMissingFolderFails)

@@ -40,7 +40,10 @@ protected:
             reports.push_back({title, text, warning});
         };
         frame->prompts.showError = [this](const QString& text) { errors.push_back(text); };
-        frame->prompts.chooseFile = [this](bool, const QString&) { return chosenFile; };
+        frame->prompts.chooseFile = [this](const CMainFrame::FileRequest& request) {
+            fileRequests.push_back(request);
+            return chosenFile;
+        };
         frame->prompts.askSave = [this](const QString&) {
             ++saveQuestions;
             return saveAnswer;
@@ -64,6 +67,7 @@ protected:
     std::vector<Report> reports;
     std::vector<QString> errors;
     QString chosenFile;
+    std::vector<CMainFrame::FileRequest> fileRequests;
     int saveAnswer = 0;
     int saveQuestions = 0;
 };
@@ -443,6 +447,92 @@ TEST_F(MainFrameTest, ModesOfAFailedReadDoNotLinger)
     SetFlags(GF_MERGE);
     frame->OpenDocumentFile("/tmp/nothing.zel");
     EXPECT_FALSE(Flags() & GF_READ_MODES);
+}
+
+TEST_F(MainFrameTest, AFileThatCannotBeReadIsSaidAtOnceAndStaysUnderUrgent)
+{
+    struct Case {
+        ReadOutcome outcome;
+        const char* documentSays;  // what the document adds to the message list, if anything
+        const char* shown;         // what the user is shown at once; null for nothing
+    };
+    const Case cases[] = {
+        {ReadOutcome::Read, nullptr, nullptr},
+        {ReadOutcome::NotRead, "Can't open /tmp/zel_missing.zel", "Can't open /tmp/zel_missing.zel"},
+        {ReadOutcome::Damaged, "Unexpected end of document /tmp/zel_missing.zel",
+         "Unexpected end of document /tmp/zel_missing.zel"},
+        {ReadOutcome::NotRead, nullptr, "Can't open /tmp/zel_missing.zel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown ? c.shown : "read");
+        App().messageText.Clear();
+        frame->AddMessage("An earlier problem", true);
+        errors.clear();
+        doc.readOutcome = c.outcome;
+        doc.onRead = [&] {
+            if (c.documentSays) {
+                frame->AddMessage(c.documentSays, true);
+            }
+        };
+        frame->OpenDocumentFile("/tmp/zel_missing.zel");
+        if (c.shown) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], c.shown);  // the earlier line is not repeated
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+        EXPECT_TRUE(UrgentOnMenuBar());
+        if (c.documentSays) {
+            EXPECT_NE(App().messageText.Text().find(c.documentSays), std::string::npos);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, FileDialogsHaveTheirTitlesAndStartInTheFolderLastUsed)
+{
+    const QString folder = QDir::temp().filePath("zel_frame_test_folder");
+    QDir().mkpath(folder);
+    SetFlags(GF_REGISTERED);
+
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_OPEN));  // cancelled: nothing remembered
+    chosenFile = folder + "/a.zel";
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_OPEN));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_LOAD_PALETTE));
+    frame->ExecuteCommand(ID_FILE_NEW);
+    doc.count = 2;
+    view->flags = DOC_CHANGED;
+    chosenFile.clear();
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE_AS));
+
+    ASSERT_EQ(fileRequests.size(), 4u);
+    EXPECT_EQ(fileRequests[0].title, "Open");
+    EXPECT_FALSE(fileRequests[0].save);
+    EXPECT_EQ(fileRequests[0].start, QDir::currentPath());
+    EXPECT_EQ(fileRequests[2].title, "Load palette");
+    EXPECT_EQ(fileRequests[2].start, folder);
+    EXPECT_EQ(fileRequests[3].title, "Save As");
+    EXPECT_TRUE(fileRequests[3].save);
+    EXPECT_EQ(fileRequests[3].start, folder + "/Untitled.zel");
+    EXPECT_EQ(store.values[kValueLastFolder], folder.toStdString());
+
+    // The next run starts there too, but only while the settings are stored.
+    CMainFrame next(tick, &store);
+    std::vector<CMainFrame::FileRequest> seen;
+    next.prompts.chooseFile = [&](const CMainFrame::FileRequest& request) {
+        seen.push_back(request);
+        return QString();
+    };
+    next.SetDocument(&doc);
+    next.ExecuteCommand(ID_FILE_OPEN);
+    ClearFlags(GF_REGISTERED);
+    CMainFrame unregistered(tick, &store);
+    unregistered.prompts.chooseFile = next.prompts.chooseFile;
+    unregistered.SetDocument(&doc);
+    unregistered.ExecuteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].start, folder);
+    EXPECT_EQ(seen[1].start, QDir::currentPath());
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(MainFrameTest, DroppedFilesMergeOnceTheSettingsFileWasRead)

@@ -718,5 +718,31 @@ TEST_F(RealPipelineTest, FastEditRecolouringMatchesAFreshRender)
     EXPECT_EQ(engine.computed, 66);
 }
 
+// Points that never escape at the largest limit a document allows: one row takes minutes, so a
+// restart, a stop and closing the window must reach inside the row being computed.
+TEST_F(RealPipelineTest, RestartStopAndShutdownReachInsideARowOfEndlessPoints)
+{
+    picture.xmin = -0.2;
+    picture.xmax = 0.1;
+    picture.ymax = 0.1;
+    picture.ymin = -0.1;
+    picture.options[OO_EXPAND] = 1;
+    picture.options[OO_ITERAT] = kMaxLimit;
+    const int ends = host.EndNotices();
+    Request();
+    ASSERT_TRUE(Eventually([&] { return engine.computed >= 1; }));
+    // Each hand-over returns only once the worker has joined it, so these return at all only
+    // when the row is given up.
+    Request();
+    ASSERT_TRUE(Eventually([&] { return engine.computed >= 2; }));
+    Request(RENDER_STOP);
+    ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
+    EXPECT_EQ(host.rowsPainted, 0);
+    Request();
+    ASSERT_TRUE(Eventually([&] { return engine.computed >= 3; }));
+    worker.Shutdown();
+    EXPECT_FALSE(worker.Started());
+}
+
 }  // namespace
 }  // namespace zel

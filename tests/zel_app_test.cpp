@@ -53,11 +53,11 @@ protected:
         store = std::make_unique<QtSettingsStore>(StoreFile());
         app = std::make_unique<CZelApp>(*store);
         app->screenSize = screen;
-        EXPECT_TRUE(app->InitInstance(files));
-        CMainFrame::Prompts& prompts = app->Frame()->prompts;
+        CMainFrame::Prompts& prompts = app->framePrompts;
         prompts.askSave = [](const QString&) { return 0; };
         prompts.showError = [this](const QString& text) { errors << text; };
         prompts.showReport = [](const QString&, const QString&, bool) {};
+        EXPECT_TRUE(app->InitInstance(files));
         return *app;
     }
     // Adds pictures whose windows differ, as zooming would.
@@ -274,6 +274,7 @@ TEST_F(ZelAppTest, AForeignFileOnTheCommandLineIsReportedAndTheProgramRuns)
     CZelApp& started = Start(QSize(1024, 768), {foreign});
     EXPECT_TRUE(started.Frame()->isVisible());
     EXPECT_EQ(App().messageText.Text(), ("Invalid document format " + foreign).toStdString());
+    EXPECT_EQ(errors, QStringList{"Invalid document format " + foreign});  // said at once as well
     EXPECT_TRUE(UrgentShown(started));
     EXPECT_EQ(started.Frame()->DocumentPath(), "");
 }

@@ -12,6 +12,7 @@
 #include "engine/fractal_method.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
+#include "palette/palette_model.h"
 #include "tests/counting_engine.h"
 #include "view/view_text.h"
 
@@ -432,6 +433,43 @@ TEST_F(ZelViewTest, FastEditRedrawComputesNoRowTheSecondTime)
     view->ViewCommand(VC_REDRAW);
     ASSERT_TRUE(WaitIdle(3));
     EXPECT_EQ(engine->computed, computed);
+}
+
+TEST_F(ZelViewTest, PaletteEditsRedrawWhatTryShowsWithoutIterating)
+{
+    StartUp();
+    view->FastEdit();
+    document.AddPicture();
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(2));
+    // Nothing tried yet: an edit of the active palette leaves the picture alone.
+    view->PaletteEdited();
+    QTest::qWait(50);
+    EXPECT_EQ(engine->jobs, 2);
+
+    // A palette command shows the whole picture in the active palette...
+    view->SetPaletteSource(AP_SET1);
+    ASSERT_TRUE(WaitIdle(3));
+    const int computed = engine->computed;
+    // ...and each edit recolours it from the cache.
+    for (int step = 0; step < 3; ++step) {
+        PaletteEditor editor(frame.active);
+        editor.ChangeWeight(LEVEL_MIDDLE, 1, 5);
+        view->PaletteEdited();
+        ASSERT_TRUE(WaitIdle(4 + step));
+    }
+    EXPECT_EQ(engine->computed, computed);
+
+    // A new selection ends that; "Try" on it follows the edits again.
+    Drag(10, 20, 110, 95);
+    const int jobs = engine->jobs;
+    view->PaletteEdited();
+    QTest::qWait(50);
+    EXPECT_EQ(engine->jobs, jobs);
+    view->ViewCommand(VC_TRY);
+    ASSERT_TRUE(WaitIdle(jobs + 1));
+    view->PaletteEdited();
+    ASSERT_TRUE(WaitIdle(jobs + 2));
 }
 
 TEST_F(ZelViewTest, ResizeRendersAgainAtTheNewSize)

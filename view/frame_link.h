@@ -30,6 +30,8 @@ public:
     virtual Picture& ActivePicture() = 0;
     // The palette bar shows the active palette anew.
     virtual void ShowActivePalette() {}
+    // The Shift key went down or up over the view (the palette strip's hints follow it).
+    virtual void ShiftKey(bool /*down*/) {}
     // Tray progress of the render: fifths 5..1 still to do ("Zel busy"), 0 done ("Zel done",
     // a click then restores the window), -1 removes the icon.
     virtual void ShowProgress(int /*fifths*/, bool /*busy*/) {}

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -168,6 +169,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
     viewFlags_ |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
         GlobalFlags |= GF_RECORD_STATS;
+    wholeTryShown_ = false;
     const uint32_t bits = uint32_t(code);
 
     if (bits & uint32_t(VC_TRY)) {
@@ -180,6 +182,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
         if (Grown(clientRect_, 1) == Entry(ENTRY_SELECTION).rect) {
             request.cacheStore = 1;
             viewFlags_ &= ~(VF_TRY_SHOWN | VF_SELECTION);
+            wholeTryShown_ = true;
         }
         RequestRender(0);
     } else if (bits & uint32_t(VC_GALLERY)) {
@@ -293,6 +296,34 @@ void CZelView::UsePaletteSource(int32_t source)
         frame_->ShowActivePalette();
     Entry(ENTRY_SELECTION).rect = Grown(clientRect_, 1);
     ViewCommand(VC_TRY);
+}
+
+void CZelView::PaletteEdited()
+{
+    if (document_ == nullptr || (viewFlags_ & (VF_GALLERY | VF_PREVIEW)))
+        return;
+    // What "Try" put on the screen follows the active palette; with fast edit on, the values
+    // come from the cache and nothing is iterated again.
+    if (wholeTryShown_) {
+        Entry(ENTRY_SELECTION).rect = Grown(clientRect_, 1);
+        ViewCommand(VC_TRY);
+    } else if (viewFlags_ & VF_TRY_SHOWN) {
+        ViewCommand(VC_TRY);
+    }
+}
+
+void CZelView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
+        frame_->ShiftKey(true);
+    QWidget::keyPressEvent(event);
+}
+
+void CZelView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
+        frame_->ShiftKey(false);
+    QWidget::keyReleaseEvent(event);
 }
 
 void CZelView::FastEdit()
@@ -465,6 +496,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         statusSkip_ = 0;
         rightHeld_ = false;
         leftDrag_ = true;
+        wholeTryShown_ = false;
         DropSelection();
         selection = PixelRect{};
         drag.left = x;

@@ -68,6 +68,8 @@ public:
     void PrepareBuffers(int32_t width);
     // "Fast edit": keeps the values of full renders for repainting without iterating.
     void FastEdit();
+    // The active palette was edited: a "Try" result on the screen is drawn again with it.
+    void PaletteEdited();
 
     int32_t MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys);
     void DropSelection();
@@ -104,6 +106,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // RenderHost: called on the worker's thread.
@@ -166,6 +170,8 @@ private:
     bool workerStarted_ = false;
     bool handshakeDone_ = false;
     bool relayoutQueued_ = false;
+    // The last "Try" covered the whole picture (its flags are then cleared).
+    bool wholeTryShown_ = false;
 };
 
 }  // namespace zel

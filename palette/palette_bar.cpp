@@ -1,0 +1,343 @@
+#include "palette/palette_bar.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "model/global_flags.h"
+#include "numbers/format.h"
+#include "palette/palette_strip.h"
+#include "platform/paint_surface.h"
+
+namespace zel {
+
+namespace {
+
+// Counters are written at width 6.
+constexpr uint32_t kCounterFormat = 6;
+// A spin held this long starts delivering larger deltas.
+constexpr int64_t kSpinAccelerateMs = 2000;
+constexpr int32_t kSpinFastDelta = 5;
+
+// Places of the palette group: x and width in sixteenths of the digit width, and the line.
+enum Line { LINE_FULL, LINE_UPPER, LINE_LOWER };
+struct Place {
+    int32_t id;
+    int32_t x16, width16;
+    Line line;
+    int32_t help;
+};
+constexpr Place kPlaces[] = {
+    {ID_BAR_TRY, 0, 88, LINE_FULL, 71},
+    {ID_BAR_STRIP, 100, 356, LINE_FULL, 72},
+    {ID_BAR_VALUE, 464, 104, LINE_UPPER, 73},
+    {ID_BAR_VALUE_LABEL, 464, 104, LINE_LOWER, -1},
+    {ID_BAR_VALUE_SPIN, 576, 40, LINE_UPPER, 74},
+    {ID_BAR_LEVEL_BUTTON, 576, 88, LINE_LOWER, 77},
+    {ID_BAR_LEVEL_SPIN, 624, 40, LINE_UPPER, 75},
+    {ID_BAR_LEVEL, 672, 88, LINE_UPPER, 76},
+    {ID_BAR_LEVEL_LABEL, 672, 88, LINE_LOWER, -1},
+    {ID_BAR_INFO, 768, 376, LINE_FULL, 78},
+};
+
+int32_t Pixels(int32_t sixteenths, int32_t digitWidth)
+{
+    return (sixteenths * digitWidth + 8) >> 4;
+}
+
+QString Latin(const std::string& text)
+{
+    return QString::fromLatin1(text.c_str());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Spin button
+
+CSpinButton::CSpinButton(QWidget* parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
+{
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* button : {up_, down_}) {
+        button->setAutoRepeat(true);
+        button->setAutoRepeatDelay(400);
+        button->setAutoRepeatInterval(60);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::pressed, this,
+                [this] { heldSince_ = QDateTime::currentMSecsSinceEpoch(); });
+        connect(button, &QToolButton::clicked, this, [this, button] {
+            Deliver(button == up_, QDateTime::currentMSecsSinceEpoch() - heldSince_);
+        });
+    }
+}
+
+void CSpinButton::Deliver(bool up, int64_t heldMs)
+{
+    const int32_t size = heldMs >= kSpinAccelerateMs ? kSpinFastDelta : 1;
+    if (onDelta)
+        onDelta(up ? -size : size);
+}
+
+void CSpinButton::resizeEvent(QResizeEvent*)
+{
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bar
+
+CPaletteBar::CPaletteBar(Picture& activePalette, AppTick* tick, QWidget* parent)
+    : QWidget(parent), palette_(activePalette), editor_(activePalette), tick_(tick)
+{
+    setObjectName("paletteBarControls");
+    const bool buttonStyle = GlobalFlags.load() & GF_BUTTON_PALETTE;
+    channels_ = ChannelColours(buttonStyle);
+    rows_ = PaletteStripRows(buttonStyle);
+    entryRefs_[BAR_CHANNELS] = {channels_, nullptr};
+    entryRefs_[BAR_RESET] = {std::span(&resetButton_, 1), nullptr};
+    BuildControls();
+
+    editor_.SetNotifications({
+        [this](int32_t) { ShowCounters(); },
+        [this] { SelectLevel(0); },
+        [this] { ShowExtraRow(); },
+    });
+    strip_->Create(kStripBackground, rows_, [this](const StripNotice& n) { OnNotice(n); });
+    strip_->changed = [this] { Edited(); };
+    strip_->left = [this] { info_->clear(); };
+    strip_->BindRow(channels_, STRIP_ROW_CHANNELS, 8);
+    strip_->BindRow(std::span(&resetButton_, 1), STRIP_ROW_RESET, 1);
+    LayoutControls();
+}
+
+CPaletteBar::~CPaletteBar() = default;
+
+void CPaletteBar::BuildControls()
+{
+    const QFontMetrics metrics(font());
+    digitWidth_ = metrics.horizontalAdvance(QStringLiteral("0123456789")) / 10;
+    barHeight_ = BarHeight(metrics.height(), GlobalFlags.load() & GF_LARGE_BAR);
+
+    try_ = new QPushButton(QStringLiteral("Try"), this);
+    try_->setFocusPolicy(Qt::NoFocus);
+    connect(try_, &QPushButton::clicked, this, [this] {
+        if (onTry)
+            onTry();
+    });
+    strip_ = new CPaletteStrip(tick_, this);
+    auto label = [this](const char* text) {
+        auto* l = new QLabel(QString::fromLatin1(text), this);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    value_ = label("");
+    valueLabel_ = label("colors");
+    level_ = label("");
+    levelLabel_ = label("iterat");
+    info_ = label("");
+    info_->setObjectName("readOut");
+    info_->setFrameShape(QFrame::StyledPanel);
+    valueSpin_ = new CSpinButton(this);
+    levelSpin_ = new CSpinButton(this);
+    valueSpin_->onDelta = [this](int32_t delta) { StepCounter(true, delta); };
+    levelSpin_->onDelta = [this](int32_t delta) { StepCounter(false, delta); };
+    levelButton_ = new QToolButton(this);
+    levelButton_->setFocusPolicy(Qt::NoFocus);
+    connect(levelButton_, &QToolButton::clicked, this, [this] {
+        NextLevelShown();
+        if (onLevelButton)
+            onLevelButton();
+    });
+
+    places_ = {try_, strip_, value_, valueLabel_, valueSpin_, levelButton_,
+               levelSpin_, level_, levelLabel_, info_};
+    for (size_t i = 0; i < std::size(kPlaces); ++i) {
+        places_[i]->setProperty("controlId", kPlaces[i].id);
+        if (kPlaces[i].help > 0)
+            places_[i]->setProperty("helpIndex", kPlaces[i].help);
+    }
+}
+
+void CPaletteBar::LayoutControls()
+{
+    const int32_t h = barHeight_;
+    const int32_t t = (h - 2) / 2 - 1;
+    const int32_t stripWidth = Pixels(kPlaces[1].width16, digitWidth_);
+    const int32_t groupWidth = Pixels(kPlaces[9].x16 + kPlaces[9].width16, digitWidth_);
+    // A large bar gives the strip up to a quarter more of the free width.
+    int32_t extra = 0;
+    if (GlobalFlags.load() & GF_LARGE_BAR)
+        extra = std::clamp(width() - groupWidth - 1, 0, stripWidth / 4);
+    for (size_t i = 0; i < std::size(kPlaces); ++i) {
+        const Place& place = kPlaces[i];
+        QWidget* control = places_[i];
+        int32_t x = Pixels(place.x16, digitWidth_);
+        int32_t w = Pixels(place.width16, digitWidth_);
+        if (place.id == ID_BAR_STRIP)
+            w += extra;
+        else if (place.x16 > kPlaces[1].x16)
+            x += extra;
+        const int32_t y = place.line == LINE_LOWER ? h - 1 - t : 1;
+        const int32_t height = place.line == LINE_FULL ? h - 2 : t;
+        control->setGeometry(x, y, w, height);
+    }
+    setMinimumSize(groupWidth, h);
+    setFixedHeight(h);
+    strip_->Relayout(true);
+}
+
+void CPaletteBar::resizeEvent(QResizeEvent*)
+{
+    LayoutControls();
+}
+
+void CPaletteBar::ConnectPalette(std::span<PaletteEntry, 3> spares)
+{
+    editor_.spareEntries = spares;
+    entryRefs_[BAR_SPARES] = {spares, nullptr};
+    entryRefs_[BAR_UPPER] = {std::span(&palette_.upperColor, 1), nullptr};
+    entryRefs_[BAR_BORDER] = {std::span(&palette_.borderColor, 1), nullptr};
+    for (int32_t level = LEVEL_TOP; level <= LEVEL_BOTTOM; ++level)
+        entryRefs_[size_t(level)] = LevelEntries(palette_, level);
+    editor_.extraSelection = EXTRA_SPARES;
+    SelectLevel(LEVEL_MIDDLE);
+}
+
+void CPaletteBar::SelectLevel(int32_t level)
+{
+    if (level >= LEVEL_TOP && level <= LEVEL_BOTTOM) {
+        editor_.currentLevel = level;
+        editor_.extraSelection = EXTRA_SPARES;
+    }
+    ShowExtraRow();
+    const int32_t current = editor_.currentLevel;
+    const uint32_t style = PaletteRowStyle(palette_, current);
+    rows_[STRIP_ROW_PALETTE].flags = style;
+    const EntryRef& ref = entryRefs_[size_t(current)];
+    if (!ref.entries.empty()) {
+        strip_->BindRow(ref.entries, STRIP_ROW_PALETTE, ref.Count(),
+                        [this](const StripNotice& n) {
+                            editor_.ChangeWeight(n.fromId, n.fromCell, n.toId);
+                        },
+                        current, style);
+    }
+    levelButton_->setIcon(LevelIcon(current));
+    levelButton_->setIconSize(levelButton_->size());
+    ShowCounters();
+}
+
+void CPaletteBar::NextLevelShown()
+{
+    editor_.SelectLevel(NextLevel(editor_.currentLevel));
+}
+
+void CPaletteBar::ShowExtraRow()
+{
+    const int32_t which = std::clamp(editor_.extraSelection, EXTRA_SPARES, EXTRA_BORDER);
+    const EntryRef& ref = entryRefs_[size_t(which)];
+    if (!ref.entries.empty())
+        strip_->BindRow(ref.entries, STRIP_ROW_EXTRA, ref.Count(), nullptr, which);
+}
+
+void CPaletteBar::ShowCounters()
+{
+    const LevelCounters& counters = CountersOf(editor_.currentLevel);
+    value_->setText(Latin(FormatInt(palette_.options[size_t(counters.valueOption)], kCounterFormat)));
+    valueLabel_->setText(QString::fromLatin1(counters.valueLabel));
+    level_->setText(Latin(FormatInt(palette_.options[size_t(counters.levelOption)], kCounterFormat)));
+    levelLabel_->setText(QString::fromLatin1(counters.levelLabel));
+}
+
+void CPaletteBar::ShowActivePalette()
+{
+    SelectLevel(0);
+}
+
+void CPaletteBar::StepCounter(bool valueCounter, int32_t delta)
+{
+    const LevelCounters& counters = CountersOf(editor_.currentLevel);
+    const int32_t option = valueCounter ? counters.valueOption : counters.levelOption;
+    if (editor_.StepOption(option, delta, STEP_SPIN)) {
+        ShowCounters();
+        strip_->update();
+        Edited();
+    }
+}
+
+void CPaletteBar::Edited()
+{
+    if (paletteEdited)
+        paletteEdited();
+}
+
+void CPaletteBar::OnNotice(const StripNotice& notice)
+{
+    info_->setText(Latin(NoticeText(notice, entryRefs_)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // A weight drag may have moved the level's span.
+    if (notice.code == NOTICE_DRAG)
+        ShowCounters();
+}
+
+void CPaletteBar::SetBarText(const std::string& text)
+{
+    info_->setText(Latin(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+QString CPaletteBar::InfoText() const
+{
+    return info_->text();
+}
+
+QString CPaletteBar::CounterText(bool valueCounter) const
+{
+    return (valueCounter ? value_ : level_)->text();
+}
+
+QString CPaletteBar::CounterLabel(bool valueCounter) const
+{
+    return (valueCounter ? valueLabel_ : levelLabel_)->text();
+}
+
+void CPaletteBar::ShiftKey(bool down)
+{
+    strip_->ShiftKey(down);
+}
+
+QIcon CPaletteBar::LevelIcon(int32_t level) const
+{
+    const QSize size = levelButton_->size().expandedTo(QSize(12, 10));
+    QPixmap pixmap(size);
+    pixmap.fill(palette().color(QPalette::Button));
+    QPainter p(&pixmap);
+    const LevelImage image = LevelImageOf(level, size.width(), size.height());
+    auto fill = [&p](const PixelRect& r, uint32_t colour) {
+        if (r.Width() > 0 && r.Height() > 0)
+            p.fillRect(r.left, r.top, r.Width(), r.Height(), ColourOf(colour));
+    };
+    fill(image.column, kLevelColumnColour);
+    fill(image.bar, kLevelBarColour);
+    return QIcon(pixmap);
+}
+
+void CPaletteBar::mousePressEvent(QMouseEvent* event)
+{
+    // A right click on the bar, the strip's own right clicks aside, opens the palette dialog.
+    if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton)) {
+        if (onPaletteDialog)
+            onPaletteDialog();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+}  // namespace zel

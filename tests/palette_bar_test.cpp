@@ -1,0 +1,197 @@
+#include "palette/palette_bar.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "model/app_pictures.h"
+#include "model/global_flags.h"
+#include "palette/palette_strip.h"
+
+namespace zel {
+namespace {
+
+class PaletteBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        palette.Reset(&BuiltInTemplate(TemplateId::Design));
+        bar = std::make_unique<CPaletteBar>(palette, nullptr);
+        bar->paletteEdited = [this] { ++edits; };
+        bar->ConnectPalette(std::span<PaletteEntry, 3>(spares.data(), 3));
+        bar->resize(bar->minimumSizeHint().expandedTo(bar->minimumSize()));
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    }
+
+    CPaletteStrip& Strip() { return bar->Strip(); }
+    QPoint CellCentre(int32_t row, int32_t cell)
+    {
+        const PixelRect r = Strip().Model().CellRect(CellCode(row, cell));
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    QString Text(const char* text) { return QString::fromLatin1(text); }
+
+    Picture palette;
+    std::array<PaletteEntry, 4> spares{};
+    std::unique_ptr<CPaletteBar> bar;
+    int edits = 0;
+};
+
+TEST_F(PaletteBarTest, StartsWithTheMiddleLevel)
+{
+    EXPECT_EQ(bar->CounterLabel(true), Text("middle"));
+    EXPECT_EQ(bar->CounterText(true).trimmed().toInt(), palette.options[OO_COLORS]);
+    EXPECT_EQ(bar->CounterLabel(false), Text("iterat"));
+    EXPECT_EQ(bar->CounterText(false).trimmed().toInt(), palette.options[OO_ITERAT]);
+    const StripModel& model = Strip().Model();
+    EXPECT_EQ(model.RowDescription(STRIP_ROW_PALETTE).id, LEVEL_MIDDLE);
+    EXPECT_EQ(model.CellCount(STRIP_ROW_PALETTE), palette.options[OO_PALETT]);
+    EXPECT_EQ(model.RowDescription(STRIP_ROW_EXTRA).id, BAR_SPARES);
+    EXPECT_EQ(model.CellCount(STRIP_ROW_EXTRA), 3);
+}
+
+TEST_F(PaletteBarTest, LevelButtonCyclesTheLevels)
+{
+    palette.flags &= ~(FL_NOI_TOP | FL_NOI_BOT);
+    struct Step {
+        int32_t level;
+        const char* value;
+        int32_t valueOption;
+        const char* levelLabel;
+        int32_t levelOption;
+        int32_t count;
+        bool fixedLast;
+    };
+    const Step steps[] = {
+        {LEVEL_BOTTOM, "bottom", OO_LOWER, "offset", OO_OFFSET, OO_BOTPAL, true},
+        {LEVEL_TOP, "top", OO_UPPER, "iterat", OO_ITERAT, OO_TOPPAL, true},
+        {LEVEL_MIDDLE, "middle", OO_COLORS, "iterat", OO_ITERAT, OO_PALETT, false},
+    };
+    for (const Step& step : steps) {
+        bar->Editor().SelectExtra(EXTRA_UPPER);
+        EXPECT_EQ(Strip().Model().RowDescription(STRIP_ROW_EXTRA).id, EXTRA_UPPER);
+        QTest::mouseClick(bar->LevelButton(), Qt::LeftButton);
+        EXPECT_EQ(bar->Editor().currentLevel, step.level);
+        EXPECT_EQ(bar->CounterLabel(true), Text(step.value));
+        EXPECT_EQ(bar->CounterText(true).trimmed().toInt(), palette.options[size_t(step.valueOption)]);
+        EXPECT_EQ(bar->CounterLabel(false), Text(step.levelLabel));
+        EXPECT_EQ(bar->CounterText(false).trimmed().toInt(), palette.options[size_t(step.levelOption)]);
+        const StripModel& model = Strip().Model();
+        EXPECT_EQ(model.RowDescription(STRIP_ROW_PALETTE).id, step.level);
+        EXPECT_EQ(model.CellCount(STRIP_ROW_PALETTE), palette.options[size_t(step.count)]);
+        EXPECT_EQ(bool(model.RowDescription(STRIP_ROW_PALETTE).flags & ROW_FIXED_LAST), step.fixedLast);
+        const int32_t last = CellCode(STRIP_ROW_PALETTE, model.CellCount(STRIP_ROW_PALETTE) - 1);
+        EXPECT_EQ(model.HandleOf(last).has_value(), !step.fixedLast);
+        // The extra row is back on the spare colours.
+        EXPECT_EQ(model.RowDescription(STRIP_ROW_EXTRA).id, BAR_SPARES);
+    }
+}
+
+TEST_F(PaletteBarTest, LevelSpinStepsTheOffsetOnTheBottomLevel)
+{
+    bar->SelectLevel(LEVEL_BOTTOM);
+    const int32_t iterations = palette.options[OO_ITERAT];
+    const int32_t offset = palette.options[OO_OFFSET];
+    bar->StepCounter(false, +1);  // the lower arrow: down by one
+    EXPECT_EQ(palette.options[OO_OFFSET], offset - 1);
+    EXPECT_EQ(palette.options[OO_ITERAT], iterations);
+    EXPECT_EQ(bar->CounterText(false).trimmed().toInt(), offset - 1);
+    EXPECT_EQ(edits, 1);
+    bar->SelectLevel(LEVEL_MIDDLE);
+    bar->StepCounter(false, -1);
+    EXPECT_EQ(palette.options[OO_ITERAT], iterations + 1);
+    EXPECT_EQ(bar->CounterText(false).trimmed().toInt(), iterations + 1);
+}
+
+TEST_F(PaletteBarTest, HoverWritesTheHintAndADragChangesTheWeight)
+{
+    palette.middle[0].color = 0x0000FF;
+    QTest::mouseMove(&Strip(), CellCentre(STRIP_ROW_PALETTE, 0));
+    EXPECT_EQ(bar->InfoText(), Text("Set mark\nr:255 g:000 b:000 s:085"));
+
+    const int32_t colors = palette.options[OO_COLORS];
+    const int32_t weight = palette.middle[1].weight;
+    const WeightHandle handle = *Strip().Model().HandleOf(CellCode(STRIP_ROW_PALETTE, 1));
+    const QPoint grab(handle.centre.x, handle.centre.y);
+    QTest::mouseMove(&Strip(), grab);
+    QTest::mousePress(&Strip(), Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(&Strip(), grab - QPoint(0, 3));
+    QTest::mouseRelease(&Strip(), Qt::LeftButton, Qt::NoModifier, grab - QPoint(0, 3));
+    EXPECT_EQ(palette.middle[1].weight, weight + 3);
+    EXPECT_EQ(palette.options[OO_COLORS], colors + 3);
+    EXPECT_EQ(bar->CounterText(true).trimmed().toInt(), colors + 3);
+    EXPECT_GE(edits, 1);
+}
+
+TEST_F(PaletteBarTest, SpareColoursAreTheFramesOwn)
+{
+    palette.middle[2].color = 0x00FF00;
+    const QPoint source = CellCentre(STRIP_ROW_PALETTE, 2);
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::ShiftModifier, source);
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, CellCentre(STRIP_ROW_EXTRA, 1));
+    EXPECT_EQ(spares[1].color, 0x00FF00u);
+    EXPECT_EQ(bar->Editor().spareEntries[1].color, 0x00FF00u);
+    EXPECT_EQ(bar->Editor().spareEntries.data(), spares.data());
+    EXPECT_EQ(edits, 1);
+}
+
+TEST_F(PaletteBarTest, RightClickOpensThePaletteDialog)
+{
+    int dialogs = 0;
+    bar->onPaletteDialog = [&] { ++dialogs; };
+    QTest::mouseClick(&Strip(), Qt::RightButton, Qt::NoModifier, CellCentre(STRIP_ROW_PALETTE, 0));
+    EXPECT_EQ(dialogs, 1);
+    QTest::mouseClick(bar.get(), Qt::RightButton, Qt::NoModifier, QPoint(bar->width() - 1, 0));
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(PaletteBarTest, ColourDialogRoundTripsTheCustomColours)
+{
+    for (int i = 0; i < 16; ++i)
+        palette.middle[size_t(i)].color = 0x010203u * uint32_t(i + 1);
+    const QPoint cell = CellCentre(STRIP_ROW_PALETTE, 3);
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, cell);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        seen = true;
+        // Entry 1 sits under entry 0: Qt counts its custom colours down the columns.
+        EXPECT_EQ(QColorDialog::customColor(0), QColor(0x03, 0x02, 0x01));
+        EXPECT_EQ(QColorDialog::customColor(1), QColor(0x06, 0x04, 0x02));
+        EXPECT_EQ(dialog->currentColor(), QColor(0x0C, 0x08, 0x04));
+        QColorDialog::setCustomColor(1, QColor(0x11, 0x22, 0x33));
+        dialog->setCurrentColor(QColor(0x40, 0x50, 0x60));
+        dialog->accept();
+    });
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(palette.middle[3].color, 0x605040u);
+    EXPECT_EQ(palette.middle[1].color, 0x332211u);
+    EXPECT_EQ(palette.middle[0].color, 0x010203u);
+    EXPECT_EQ(palette.middle[15].color, 0x010203u * 16);
+}
+
+TEST_F(PaletteBarTest, PaintsTheGraphTheMarkerAndTheButtons)
+{
+    palette.middle[0].color = 0xFFFFFF;
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, CellCentre(STRIP_ROW_PALETTE, 0));
+    const QImage image = Strip().grab().toImage();
+    const QPoint centre = CellCentre(STRIP_ROW_PALETTE, 0);
+    // A white cell carries a black dot.
+    EXPECT_EQ(QColor(image.pixel(centre)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(centre + QPoint(3, 0))), QColor(Qt::white));
+    // The graph inverts the white cell under it.
+    const std::vector<StripPoint> graph = Strip().Model().WeightGraph(STRIP_ROW_PALETTE);
+    EXPECT_EQ(QColor(image.pixel(graph[1].x, graph[1].y)), QColor(Qt::black));
+}
+
+}  // namespace
+}  // namespace zel
