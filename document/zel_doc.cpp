@@ -284,90 +284,50 @@ void CZelDoc::Report(const std::string& text) const
         messageSink_(text);
 }
 
+struct CZelDoc::RecordStream {
+    explicit RecordStream(std::istream& stream) : in(stream) {}
+
+    std::istream& in;
+    Header header;
+    int32_t version = 0;
+    Record record{};
+    uint32_t result = 0;
+
+    // Reads the next record; a file that ends before it is marked truncated.
+    bool Next()
+    {
+        if (ReadBytes(in, record.data(), record.size()))
+            return true;
+        result |= DOCIO_TRUNCATED;
+        return false;
+    }
+};
+
 uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
 {
     const uint32_t mode = flags_.load();
     const bool settings = (mode & GF_READ_SETTINGS) != 0;
     // A settings file never touches the picture lists, even when its header is bad.
     const bool palettesOnly = (mode & GF_PALETTES_ONLY) != 0 || settings;
-    uint32_t result = 0;
 
-    Header header;
+    RecordStream records(in);
     std::array<uint8_t, kHeaderWords * 4> headerBytes{};
     if (ReadBytes(in, headerBytes.data(), headerBytes.size())) {
         for (int w = 0; w < kHeaderWords; ++w)
-            header.word[size_t(w)] = int32_t(GetLe32(headerBytes.data() + 4 * w));
+            records.header.word[size_t(w)] = int32_t(GetLe32(headerBytes.data() + 4 * w));
     }
-    if (!HeaderValid(header))
-        result |= DOCIO_INVALID_FORMAT;
-
-    Record record{};
-    auto next = [&]() {
-        if (ReadBytes(in, record.data(), record.size()))
-            return true;
-        result |= DOCIO_TRUNCATED;
-        return false;
-    };
-    const int32_t version = header.word[H_VERSION];
-
+    records.version = records.header.word[H_VERSION];
     // Each stage runs only while the file still delivers whole records.
-    bool ok = (result & DOCIO_INVALID_FORMAT) == 0;
-    for (int32_t k = 0; ok && k < header.Count(H_SETS); ++k) {
-        ok = next();
-        const bool keepLoaded = (flags_.load() & GF_SETS_LOADED) != 0 && settings;
-        if (ok && k < kPaletteSetRecords && !keepLoaded)
-            appPictures_[size_t(AP_SET1 + k)].ReadRecord(record.data(), version, methods_);
-    }
-    if (ok) {
-        const uint32_t sets = uint32_t(std::min<int32_t>(header.Count(H_SETS), GF_SETS_COUNT_MASK));
-        uint32_t flags = flags_.load() | GF_SETS_LOADED;
-        if (sets > (flags & GF_SETS_COUNT_MASK))
-            flags = (flags & ~GF_SETS_COUNT_MASK) | sets;
-        if (settings)
-            flags |= GF_SETTINGS_READ | GF_PALETTES_ONLY;
-        flags_.store(flags);
-    }
-    if (ok && header.Count(H_ACTIVE) != 0) {
-        ok = next();
-        if (ok)
-            appPictures_[size_t(settings ? AP_LAST_USED : AP_DOC_PALETTE)].ReadRecord(
-                record.data(), version, methods_);
-    }
-    for (int32_t k = 0; ok && k < header.Count(H_ANNOUNCE); ++k) {
-        ok = next();
-        if (ok)
-            appPictures_[AP_STORED_ANNOUNCE].ReadRecord(record.data(), version, methods_);
-    }
-    for (int32_t k = 0; ok && k < header.Count(H_SKIP); ++k)
-        ok = next();
-    if (ok && !palettesOnly) {
-        if ((mode & GF_MERGE) == 0)
-            EraseAll();
-        // Refused pictures join the erased list only after the last record, so that recycling
-        // for the next record cannot overwrite them.
-        PictureList refused;
-        for (int32_t k = 0; ok && k < header.Count(H_PICTURES); ++k) {
-            ok = next();
-            if (!ok)
-                break;
-            std::unique_ptr<Picture> picture = TakePicture();
-            const int32_t status = picture->ReadRecord(record.data(), version, methods_);
-            if (status == 0) {
-                pictures_.push_back(std::move(picture));
-                SetChanged(true);
-            } else {
-                refused.push_back(std::move(picture));
-                result |= uint32_t(status) & (DOCIO_BAD_VERSION | DOCIO_UNKNOWN_METHOD);
-            }
-        }
-        for (auto& picture : refused)
-            erased_.push_back(std::move(picture));
-    }
+    if (!HeaderValid(records.header))
+        records.result |= DOCIO_INVALID_FORMAT;
+    else if (ReadPaletteRecords(records, settings) && !palettesOnly)
+        ReadPictureRecords(records, (mode & GF_MERGE) != 0);
     if (!palettesOnly)
         current_ = pictures_.empty() ? -1 : 0;
 
     // Common end. A failed read leaves the changed state as the reading left it: the document
     // did not become its file.
+    const uint32_t result = records.result;
     if (!palettesOnly && (result & DOCIO_FAILED) == 0)
         SetChanged(false);
     if (result & DOCIO_INVALID_FORMAT)
@@ -380,6 +340,70 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
         Report(kUnexpectedEnd + path);
     flags_.fetch_and(~GF_READ_MODES);
     return result;
+}
+
+bool CZelDoc::ReadPaletteRecords(RecordStream& records, bool settings)
+{
+    const Header& header = records.header;
+    bool ok = true;
+    for (int32_t k = 0; ok && k < header.Count(H_SETS); ++k) {
+        ok = records.Next();
+        const bool keepLoaded = (flags_.load() & GF_SETS_LOADED) != 0 && settings;
+        if (ok && k < kPaletteSetRecords && !keepLoaded)
+            appPictures_[size_t(AP_SET1 + k)].ReadRecord(records.record.data(), records.version,
+                                                         methods_);
+    }
+    if (ok) {
+        const uint32_t sets = uint32_t(std::min<int32_t>(header.Count(H_SETS), GF_SETS_COUNT_MASK));
+        uint32_t flags = flags_.load() | GF_SETS_LOADED;
+        if (sets > (flags & GF_SETS_COUNT_MASK))
+            flags = (flags & ~GF_SETS_COUNT_MASK) | sets;
+        if (settings)
+            flags |= GF_SETTINGS_READ | GF_PALETTES_ONLY;
+        flags_.store(flags);
+    }
+    if (ok && header.Count(H_ACTIVE) != 0) {
+        ok = records.Next();
+        if (ok)
+            appPictures_[size_t(settings ? AP_LAST_USED : AP_DOC_PALETTE)].ReadRecord(
+                records.record.data(), records.version, methods_);
+    }
+    for (int32_t k = 0; ok && k < header.Count(H_ANNOUNCE); ++k) {
+        ok = records.Next();
+        if (ok)
+            appPictures_[AP_STORED_ANNOUNCE].ReadRecord(records.record.data(), records.version,
+                                                        methods_);
+    }
+    for (int32_t k = 0; ok && k < header.Count(H_SKIP); ++k)
+        ok = records.Next();
+    return ok;
+}
+
+bool CZelDoc::ReadPictureRecords(RecordStream& records, bool merge)
+{
+    if (!merge)
+        EraseAll();
+    // Refused pictures join the erased list only after the last record, so that recycling for
+    // the next record cannot overwrite them.
+    PictureList refused;
+    bool ok = true;
+    for (int32_t k = 0; ok && k < records.header.Count(H_PICTURES); ++k) {
+        ok = records.Next();
+        if (!ok)
+            break;
+        std::unique_ptr<Picture> picture = TakePicture();
+        const int32_t status = picture->ReadRecord(records.record.data(), records.version, methods_);
+        if (status == 0) {
+            pictures_.push_back(std::move(picture));
+            SetChanged(true);
+        } else {
+            refused.push_back(std::move(picture));
+            records.result |= uint32_t(status) & (DOCIO_BAD_VERSION | DOCIO_UNKNOWN_METHOD);
+        }
+    }
+    for (auto& picture : refused)
+        erased_.push_back(std::move(picture));
+    return ok;
 }
 
 bool CZelDoc::WriteRecords(std::ostream& out, bool settings)

@@ -163,16 +163,14 @@ void RenderWorker::WaitAtGate()
 void RenderWorker::TakeRequest()
 {
     if (cacheOffered_) {
-        cache_ = std::move(offeredCache_);
+        cache_.Reset(std::move(offeredCache_));
         offeredCache_ = {};
         cacheOffered_ = false;
-        cacheKey_ = CacheKey{};
-        maxCachedRow_ = -1;
     }
     uint32_t flags = 0;
     if (request.globalFlags != nullptr)
         flags = request.globalFlags->fetch_and(~GF_RECORD_STATS);
-    fastEdit_ = (flags & GF_FAST_EDIT) != 0 && !cache_.empty();
+    fastEdit_ = (flags & GF_FAST_EDIT) != 0 && !cache_.Empty();
     exporting_ = (flags & GF_EXPORTING) != 0;
     recordStats_ = recordStats_ || (flags & GF_RECORD_STATS) != 0;
     cacheUsable_ = fastEdit_ && request.cacheUsable != 0;
@@ -336,50 +334,19 @@ int32_t RenderWorker::DrawJob(size_t d)
     // A hand-over under way gives up the row being computed, however long it is.
     job.stopRequest = &command_;
 
-    // Fast-edit rows are kept in the frame's own layout (row = picture row within the frame + 3,
-    // stride = frame width + 6), from element frame top * screen width of the buffer.
-    const int32_t stride = frame.Width() + kMarginRows;
-    const int32_t layoutRows = frame.Height() + kMarginRows;
-    const int64_t cacheBase = int64_t(frame.top) * screenWidth_;
-    // A frame reaching past the screen would overrun the buffer: it is simply not cached.
-    const bool fitsCache = frame.top >= 0 && screenWidth_ > 0 && frame.Width() > 0 &&
-                           frame.Height() > 0 &&
-                           cacheBase + int64_t(stride) * layoutRows <= int64_t(cache_.size());
-    const CacheKey key{window->ident,      window->xmax, window->xmin, window->ymax,
-                       window->ymin,       colour->options[OO_ITERAT],
-                       colour->options[OO_EXPAND], frame, screenWidth_};
-    // Only a whole frame drawn downwards fills the cache, so the cached rows are always whole.
-    const bool storing = cacheStore_ && !thumbnail && !exporting_ && fitsCache && area == frame;
-    const bool usable = cacheUsable_ && !thumbnail && !exporting_ && fitsCache && key == cacheKey_;
-    const int32_t layoutTop = area.top - frame.top;
-    auto cachedAt = [&](int32_t v) -> int32_t* {
-        const int32_t layoutRow = layoutTop + v;
-        if (layoutRow < 0 || layoutRow >= layoutRows)
-            return nullptr;
-        return cache_.data() + cacheBase + int64_t(layoutRow) * stride + (area.left - frame.left);
-    };
-    bool columnsCached = false;
-    int32_t firstCached = 0, lastCached = -1;
-    auto isCached = [&](int32_t v) {
-        return columnsCached && v >= firstCached && v <= lastCached && cachedAt(v) != nullptr;
-    };
-    bool allCached = false;
+    const FastEditCache::Key key{window->ident, window->xmax, window->xmin, window->ymax,
+                                 window->ymin, colour->options[OO_ITERAT],
+                                 colour->options[OO_EXPAND], frame, screenWidth_};
+    const bool ownRows = !thumbnail && !exporting_;
+    cache_.BeginJob(key, frame, area, screenWidth_, cacheStore_ && ownRows, cacheUsable_ && ownRows);
 
     PipelineHooks hooks;
     hooks.prepare = [&](ComputeContext& context) -> int32_t {
-        if (storing && !usable) {
-            cacheKey_ = key;
-            maxCachedRow_ = -1;
-            cacheAreaTop_ = area.top;
-        }
-        if (usable && maxCachedRow_ >= 0) {
+        cache_.StartRows();
+        if (cache_.Reading()) {
             context.minCount = lastMinCount.load();
             context.maxCount = lastMaxCount.load();
         }
-        firstCached = cacheAreaTop_ - area.top;
-        lastCached = firstCached + maxCachedRow_;
-        columnsCached = usable && area.left >= frame.left && area.right <= frame.right;
-        allCached = isCached(0) && isCached(rows - 1);
         if (trayShown_ && !host_.TrayWanted()) {
             trayShown_ = false;
             host_.ShowProgress(-1, false);
@@ -394,10 +361,10 @@ int32_t RenderWorker::DrawJob(size_t d)
     hooks.fetchValues = [&](ComputeContext& context, int32_t v, int32_t* values) -> bool {
         if (!thumbnail && host_.TrayWanted())
             TrayProgress(v, rows);
-        if (isCached(v)) {
-            if (!allCached)
+        if (cache_.Has(v)) {
+            if (!cache_.HasAll())
                 engine_.ComputeValueRow(context, false);
-            std::memcpy(values, cachedAt(v), sizeof(int32_t) * rowValues);
+            std::memcpy(values, cache_.Row(v), sizeof(int32_t) * rowValues);
             return true;
         }
         if (thumbnail && host_.SkipThumbnails()) {
@@ -405,12 +372,8 @@ int32_t RenderWorker::DrawJob(size_t d)
             return false;
         }
         engine_.ComputeValueRow(context, true);
-        if (storing && context.stopped == 0) {
-            if (int32_t* slot = cachedAt(v)) {
-                std::memcpy(slot, values, sizeof(int32_t) * rowValues);
-                maxCachedRow_ = std::max(maxCachedRow_, v);
-            }
-        }
+        if (context.stopped == 0)
+            cache_.Store(v, values);
         return true;
     };
     hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t width) -> int32_t {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/fast_edit_cache.h"
 #include "engine/render_job.h"
 #include "engine/row_pipeline.h"
 #include "model/global_flags.h"
@@ -125,15 +126,6 @@ public:
     int32_t renderPending = true;
 
 private:
-    struct CacheKey {
-        uint32_t ident = 0;
-        double xmax = 0, xmin = 0, ymax = 0, ymin = 0;
-        int32_t iterations = 0, expand = 0;
-        PixelRect frame;
-        int32_t screenWidth = -1;
-        bool operator==(const CacheKey&) const = default;
-    };
-
     void ThreadMain();
     int32_t WaitForCommand();
     void HandOver(int32_t code);
@@ -182,10 +174,7 @@ private:
     bool cacheUsable_ = false;
     bool cacheStore_ = false;
     int32_t screenWidth_ = 0;
-    std::vector<int32_t> cache_;
-    CacheKey cacheKey_;
-    int32_t cacheAreaTop_ = 0;
-    int32_t maxCachedRow_ = -1;
+    FastEditCache cache_;
     bool trayShown_ = false;
     int32_t trayStep_ = 0;
     JobResult lastJob_;
