@@ -22,6 +22,8 @@ public:
     virtual void StepPaletteSource(int32_t step) = 0;
     virtual void SetPaletteSource(int32_t source) = 0;
     virtual void FastEdit() = 0;
+    // The picture is about to be replaced (New, Open): a pending selection goes.
+    virtual void DropSelection() = 0;
     // The application message: -1 first idle; the worker's codes otherwise.
     virtual void UserMessage(int64_t code) = 0;
     // Around system commands: RENDER_STOP, RENDER_SUSPEND, RENDER_RESUME.

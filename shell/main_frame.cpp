@@ -338,7 +338,10 @@ void CMainFrame::BindCommands()
             [this, slot] {
                 if (slot < recentFiles_.size()) OpenDocumentFile(recentFiles_[slot]);
             },
-            [this, slot](CommandState& s) { s.enabled = slot < recentFiles_.size(); });
+            [this, slot](CommandState& s) {
+                s.enabled = slot < recentFiles_.size();
+                s.visible = slot == 0 || s.enabled;
+            });
     }
 }
 
@@ -597,6 +600,7 @@ bool CMainFrame::NewDocument()
     document_->NewDocument();
     documentPath_.clear();
     UpdateTitle();
+    if (view_) view_->DropSelection();
     if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
     RefreshInterface();
     return true;
@@ -692,6 +696,8 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
         }
     }
     UpdateTitle();
+    // Pictures read in replace the one shown, and a selection made on it; palettes alone do not.
+    if (view_ && outcome != ReadOutcome::NotRead && !(modes & GF_PALETTES_ONLY)) view_->DropSelection();
     AfterRead();
     UpdateUrgent();
     // A file that could not be read is said at once; its lines stay under "Urgent" as well.
@@ -790,37 +796,32 @@ void CMainFrame::SetRecentFiles(const QStringList& files)
 
 void CMainFrame::RebuildRecentMenu()
 {
-    QAction* placeholder = commands_->Action(ID_FILE_MRU_FIRST);
+    QAction* first = commands_->Action(ID_FILE_MRU_FIRST);
     QMenu* menu = commands_->MenuOf(ID_FILE_MRU_FIRST);
-    if (!placeholder || !menu) return;
-    for (QAction*& action : recentActions_) {
-        if (!action) continue;
-        menu->removeAction(action);
-        action->deleteLater();
-        action = nullptr;
-    }
-    placeholder->setText(Latin(MenuText(ID_FILE_MRU_FIRST)));
-    if (recentFiles_.isEmpty()) {
-        placeholder->setVisible(true);
-        return;
-    }
-    // The first entry uses the placeholder's own action, so the table keeps routing it.
-    for (int k = 0; k < recentFiles_.size(); ++k) {
-        const QString text = Latin("&") + QString::fromStdString(FormatInt(k + 1, 0)) + ' ' +
-                             QFileInfo(recentFiles_[k]).fileName();
-        if (k == 0) {
-            placeholder->setText(text);
-            placeholder->setToolTip(recentFiles_[k]);
-            continue;
+    if (!first || !menu) return;
+    // The four entries are made once, the other three right after the table's own first one.
+    if (!recentActions_[0]) {
+        recentActions_[0] = first;
+        const QList<QAction*> actions = menu->actions();
+        const qsizetype next = actions.indexOf(first) + 1;
+        QAction* before = next < actions.size() ? actions[next] : nullptr;
+        for (std::size_t k = 1; k < recentActions_.size(); ++k) {
+            recentActions_[k] = commands_->MakeAction(ID_FILE_MRU_FIRST + uint32_t(k), QString());
+            menu->insertAction(before, recentActions_[k]);
         }
-        const uint32_t id = ID_FILE_MRU_FIRST + uint32_t(k);
-        QAction* action = new QAction(text, this);
-        action->setToolTip(recentFiles_[k]);
-        connect(action, &QAction::triggered, this, [this, id] { commands_->Execute(id); });
-        QList<QAction*> actions = menu->actions();
-        const int at = int(actions.indexOf(placeholder)) + k;
-        menu->insertAction(at < actions.size() ? actions[at] : nullptr, action);
-        recentActions_[k] = action;
+    }
+    // Without recent files the first entry says so (and is grayed); unused entries are hidden.
+    for (int k = 0; k < int(recentActions_.size()); ++k) {
+        QAction* action = recentActions_[std::size_t(k)];
+        if (k < recentFiles_.size()) {
+            action->setText(Latin("&") + QString::fromStdString(FormatInt(k + 1, 0)) + ' ' +
+                            QFileInfo(recentFiles_[k]).fileName());
+            action->setToolTip(recentFiles_[k]);
+        } else {
+            action->setText(k == 0 ? Latin(MenuText(ID_FILE_MRU_FIRST)) : QString());
+            action->setToolTip(QString());
+        }
+        action->setVisible(k == 0 || k < recentFiles_.size());
     }
 }
 

@@ -16,6 +16,7 @@ public:
     void StepPaletteSource(int32_t step) override { view_.StepPaletteSource(step); }
     void SetPaletteSource(int32_t source) override { view_.SetPaletteSource(source); }
     void FastEdit() override { view_.FastEdit(); }
+    void DropSelection() override { view_.DropSelection(); }
     void UserMessage(int64_t code) override { view_.UserMessage(code); }
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }

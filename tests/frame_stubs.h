@@ -26,6 +26,7 @@ public:
     uint32_t ViewFlags() const override { return flags; }
     void StepPaletteSource(int32_t step) override { calls.push_back("step " + std::to_string(step)); }
     void SetPaletteSource(int32_t source) override { calls.push_back("set " + std::to_string(source)); }
+    void DropSelection() override { calls.push_back("drop selection"); }
     void FastEdit() override
     {
         calls.push_back("fast edit");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,16 @@ protected:
         return idle;
     }
 
+    // The selection dragged over 10,20 - 110,95 of the announce picture.
+    static void ExpectOutlinedWindow(const Picture* picture)
+    {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NEAR(picture->xmin, -1.8, 1e-12);
+        EXPECT_NEAR(picture->xmax, 0.2, 1e-12);
+        EXPECT_NEAR(picture->ymax, 1.1, 1e-12);
+        EXPECT_NEAR(picture->ymin, -0.4, 1e-12);
+    }
+
     void Drag(int x1, int y1, int x2, int y2)
     {
         view->MouseEvent(x1, y1, MOUSE_LEFT_DOWN, MK_LBUTTON);
@@ -156,16 +167,43 @@ TEST_F(ZelViewTest, DraggedRectangleThenSelectAddsThatWindow)
     view->ViewCommand(VC_SELECT);
     ASSERT_EQ(document.PictureCount(), 1);
     const Picture* added = document.CurrentPicture();
-    ASSERT_NE(added, nullptr);
-    EXPECT_NEAR(added->xmin, -1.8, 1e-12);
-    EXPECT_NEAR(added->xmax, 0.2, 1e-12);
-    EXPECT_NEAR(added->ymax, 1.1, 1e-12);
-    EXPECT_NEAR(added->ymin, -0.4, 1e-12);
+    ExpectOutlinedWindow(added);
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
     EXPECT_EQ(view->ViewFlags() & DOC_HAS_CURRENT, DOC_HAS_CURRENT);
     EXPECT_EQ(Shown(), added);
     ASSERT_TRUE(WaitIdle(2));
     EXPECT_FALSE(view->SelectionDrawn());
+}
+
+TEST_F(ZelViewTest, ASelectionPendingAcrossARedrawIsStillWhatSelectAdds)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(2));
+    EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
+    // The outline comes back over the picture drawn again.
+    EXPECT_TRUE(view->SelectionDrawn());
+    view->ViewCommand(VC_SELECT);
+    ASSERT_EQ(document.PictureCount(), 1);
+    ExpectOutlinedWindow(document.CurrentPicture());
+}
+
+TEST_F(ZelViewTest, ADroppedSelectionLeavesThePictureItsOwnWindow)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    view->DropSelection();
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(2));
+    EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
+    EXPECT_FALSE(view->SelectionDrawn());
+    view->ViewCommand(VC_SELECT);
+    ASSERT_EQ(document.PictureCount(), 1);
+    const Picture& announce = AppPictures()[AP_ANNOUNCE];
+    const Picture* added = document.CurrentPicture();
+    EXPECT_EQ((std::array{added->xmin, added->xmax, added->ymax, added->ymin}),
+              (std::array{announce.xmin, announce.xmax, announce.ymax, announce.ymin}));
 }
 
 TEST_F(ZelViewTest, SelectionOutlineIsDrawnOverThePictureAndGoesWithIt)

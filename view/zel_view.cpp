@@ -165,6 +165,13 @@ uint32_t CZelView::ViewCommand(int32_t code)
         request.cacheUsable = 1;
         request.cacheStore = 1;
     };
+    // Another picture of the document is shown (its status bits given): drawn afresh, and a
+    // selection made on the old one goes.
+    auto showNewPicture = [&](uint32_t status) {
+        setCache();
+        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ &= ~VF_SELECTION;
+    };
     viewFlags_ &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
     viewFlags_ |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
@@ -176,7 +183,6 @@ uint32_t CZelView::ViewCommand(int32_t code)
         request.cacheUsable = 1;
         Entry(ENTRY_TRY_AREA).rect = United(Entry(ENTRY_TRY_AREA).rect, Entry(ENTRY_SELECTION).rect);
         LayoutTry();
-        worker_->renderPending = true;
         viewFlags_ |= DocumentStatus() | VF_TRY_SHOWN;
         // The whole picture was chosen: the active palette simply becomes the picture.
         if (Grown(clientRect_, 1) == Entry(ENTRY_SELECTION).rect) {
@@ -184,39 +190,29 @@ uint32_t CZelView::ViewCommand(int32_t code)
             viewFlags_ &= ~(VF_TRY_SHOWN | VF_SELECTION);
             wholeTryShown_ = true;
         }
-        RequestRender(0);
+        StartRender(0);
     } else if (bits & uint32_t(VC_GALLERY)) {
         // The gallery is not available yet: its command stays disabled.
     } else if (bits & uint32_t(VC_SELECT)) {
-        setCache();
         const uint32_t status = document_->AddPicture();
         if (Picture* added = document_->CurrentPicture())
             added->CopyFrom(Active());
-        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags_ &= ~VF_SELECTION;
+        showNewPicture(status);
     } else if (bits & uint32_t(VC_FORWARD | VC_BACK)) {
-        setCache();
-        const uint32_t status = document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0);
-        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags_ &= ~VF_SELECTION;
+        showNewPicture(document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0));
     } else if (bits & uint32_t(VC_DELETE | VC_ERASE | VC_UNDELETE)) {
-        setCache();
-        uint32_t status;
         if (bits & uint32_t(VC_DELETE))
-            status = document_->DeleteCurrent();
+            showNewPicture(document_->DeleteCurrent());
         else if (bits & uint32_t(VC_ERASE))
-            status = document_->EraseCurrent();
+            showNewPicture(document_->EraseCurrent());
         else
-            status = document_->UndeleteOne(0);
-        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags_ &= ~VF_SELECTION;
+            showNewPicture(document_->UndeleteOne(0));
     } else if (bits & uint32_t(VC_REDRAW)) {
         setCache();
         viewFlags_ |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (code < 0) {
         viewFlags_ |= DocumentStatus() | VF_BACKGROUND;
-        worker_->renderPending = true;
-        RequestRender(RENDER_STOP);
+        StartRender(RENDER_STOP);
     } else if (bits & uint32_t(VC_REFRESH)) {
         request.cacheUsable = 1;
         viewFlags_ |= DocumentStatus();
@@ -226,8 +222,7 @@ uint32_t CZelView::ViewCommand(int32_t code)
             LayoutRefreshArea();
             viewFlags_ &= ~VF_TRY_SHOWN;
             viewFlags_ |= VF_SELECTABLE;
-            worker_->renderPending = true;
-            RequestRender(0);
+            StartRender(0);
         } else {
             request.cacheStore = 1;
             Entry(ENTRY_TRY_AREA).rect = PixelRect{};
@@ -257,11 +252,13 @@ uint32_t CZelView::ViewCommand(int32_t code)
         if (viewFlags_ & VF_BACKGROUND)
             Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
         viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
-        Active().TakeWindow(*ShownPicture());
-        // The new picture covers the client area, and the outline with it.
+        // A selection still pending belongs to this same picture drawn again: the active
+        // palette picture keeps the outlined window, so "&Select" adds what is outlined.
+        if (!(viewFlags_ & VF_SELECTION))
+            Active().TakeWindow(*ShownPicture());
+        // The new picture covers the client area, and the outline with it until the end.
         RemoveSelection();
-        worker_->renderPending = true;
-        RequestRender(0);
+        StartRender(0);
     }
     return viewFlags_;
 }
@@ -368,6 +365,12 @@ void CZelView::PrepareBuffers(int32_t width)
     }
 }
 
+void CZelView::StartRender(int32_t code)
+{
+    worker_->renderPending = true;
+    RequestRender(code);
+}
+
 int32_t CZelView::RequestRender(int32_t code)
 {
     const int32_t handed = worker_->RequestRender(code);
@@ -389,8 +392,7 @@ void CZelView::UserMessage(int64_t code)
         if (firstIdle_ && workerStarted_) {
             handshakeDone_ = true;
             ViewCommand(VC_RELAYOUT);
-            worker_->renderPending = true;
-            RequestRender(0);
+            StartRender(0);
         }
         return;
     }
@@ -654,8 +656,7 @@ void CZelView::RenderNewSize()
     QTimer::singleShot(0, this, [this] {
         relayoutQueued_ = false;
         ViewCommand(VC_RELAYOUT);
-        worker_->renderPending = true;
-        RequestRender(0);
+        StartRender(0);
     });
 }
 

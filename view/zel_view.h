@@ -64,6 +64,8 @@ public:
 
     // The worker's request entry; returns 1 when a command was handed over.
     int32_t RequestRender(int32_t code);
+    // Marks a render as pending and asks for it (0) or for a stop (RENDER_STOP).
+    void StartRender(int32_t code);
     // Makes sure the job table and the fast-edit buffer fit rows of width pixels (0: screen).
     void PrepareBuffers(int32_t width);
     // "Fast edit": keeps the values of full renders for repainting without iterating.
