@@ -65,4 +65,39 @@ bool DocHost::WriteFile(const std::string& path, std::string& error)
     return (result & DOCIO_FAILED) == 0;
 }
 
+int32_t DocHost::DeletedCount()
+{
+    return document_.DeletedCount();
+}
+
+int32_t DocHost::ErasedCount()
+{
+    return document_.ErasedCount();
+}
+
+uint32_t DocHost::UndeleteAll(bool fromFirst)
+{
+    return document_.UndeleteAll(fromFirst ? 1 : 0);
+}
+
+uint32_t DocHost::EraseAllDeleted()
+{
+    return document_.EraseAllDeleted();
+}
+
+uint32_t DocHost::DeleteAll()
+{
+    return document_.DeleteAll();
+}
+
+uint32_t DocHost::UneraseLast()
+{
+    return document_.UneraseLast();
+}
+
+uint32_t DocHost::EraseAll()
+{
+    return document_.EraseAll();
+}
+
 }  // namespace zel

@@ -19,6 +19,8 @@ public:
 
     uint32_t Status(int32_t span) override;
     int32_t PictureCount() override;
+    int32_t DeletedCount() override;
+    int32_t ErasedCount() override;
     const Picture* Current(int32_t& index) override;
     void NewDocument() override;
     bool Modified() override;
@@ -26,6 +28,11 @@ public:
     ReadOutcome ReadFile(const std::string& path) override;
     // A failed write is told at once, in `error`, rather than kept for later.
     bool WriteFile(const std::string& path, std::string& error) override;
+    uint32_t UndeleteAll(bool fromFirst) override;
+    uint32_t EraseAllDeleted() override;
+    uint32_t DeleteAll() override;
+    uint32_t UneraseLast() override;
+    uint32_t EraseAll() override;
 
 private:
     CZelDoc& document_;

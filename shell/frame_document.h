@@ -23,6 +23,8 @@ public:
 
     virtual uint32_t Status(int32_t span) = 0;
     virtual int32_t PictureCount() = 0;
+    virtual int32_t DeletedCount() = 0;
+    virtual int32_t ErasedCount() = 0;
     // The current picture and its index, or null and -1.
     virtual const Picture* Current(int32_t& index) = 0;
     // The pictures move to the erased list, then the document starts anew unchanged.
@@ -35,6 +37,13 @@ public:
     virtual ReadOutcome ReadFile(const std::string& path) = 0;
     // Writes safely (a failed write keeps the old file); false with a message otherwise.
     virtual bool WriteFile(const std::string& path, std::string& error) = 0;
+
+    // The bulk operations of the document dialog; each returns the document's status word.
+    virtual uint32_t UndeleteAll(bool fromFirst) = 0;
+    virtual uint32_t EraseAllDeleted() = 0;
+    virtual uint32_t DeleteAll() = 0;
+    virtual uint32_t UneraseLast() = 0;
+    virtual uint32_t EraseAll() = 0;
 };
 
 }  // namespace zel

@@ -29,6 +29,8 @@ public:
     // Around system commands: RENDER_STOP, RENDER_SUSPEND, RENDER_RESUME.
     virtual void SystemNotice(int32_t code) = 0;
     virtual void UpdateCursor(bool busy) = 0;
+    // Replaces the view's copy of the document's current, deleted and erased bits.
+    virtual void SetDocumentBits(uint32_t status) = 0;
     // The active palette was edited.
     virtual void PaletteEdited() {}
 };

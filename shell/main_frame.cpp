@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,26 +13,31 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 
+#include "document/document_dlg.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "numbers/format.h"
 #include "numbers/info_report.h"
-#include "palette/palette_bar.h"
 #include "numbers/text_table.h"
+#include "palette/palette_bar.h"
 #include "platform/app_tick.h"
+#include "platform/dialog_base.h"
 #include "platform/report_box.h"
 #include "platform/settings_store.h"
+#include "platform/shell_registration.h"
 #include "platform/tray_icon.h"
+#include "shell/about_dlg.h"
 #include "shell/app_state.h"
 #include "shell/frame_document.h"
 #include "shell/frame_view.h"
+#include "shell/options_dlg.h"
 
 namespace zel {
 
@@ -71,6 +76,40 @@ QString ReportText(const std::string& text)
     }
     return out;
 }
+
+// Register and Unregister reach the rest of the program through the frame.
+class FrameOptionsHost : public OptionsHost {
+public:
+    FrameOptionsHost(CMainFrame& frame, SettingsStore& store) : frame_(frame), store_(store) {}
+
+    void RegisterShell() override
+    {
+        RegisterShellFileType(QCoreApplication::applicationFilePath());
+        std::vector<std::string> files;
+        for (const QString& file : frame_.RecentFiles()) files.push_back(file.toStdString());
+        store_.SetRecentFiles(files);
+    }
+    void UnregisterShell() override
+    {
+        UnregisterShellFileType();
+        frame_.SetRecentFiles({});
+    }
+    void RunFastEdit() override { frame_.ExecuteCommand(ID_FAST_EDIT); }
+    PixelRect WindowRectNow() override
+    {
+        return {frame_.x(), frame_.y(), frame_.x() + frame_.width(), frame_.y() + frame_.height()};
+    }
+    std::string BitmapPath() override
+    {
+        const std::string& stored = App().stored.bitmapFile;
+        return stored.empty() ? QDir::current().filePath(QStringLiteral("Zel.Bmp")).toStdString() : stored;
+    }
+    void AddMessage(const std::string& text, bool newLine) override { frame_.AddMessage(text.c_str(), newLine); }
+
+private:
+    CMainFrame& frame_;
+    SettingsStore& store_;
+};
 
 QIcon ToolIcon(QStyle* style, uint32_t id)
 {
@@ -118,6 +157,8 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     UpdateUrgent();
     SetFrameBits(FRAME_TOOLBAR_ON | FRAME_PALBAR_ON, true);
     tick_.Hooks().Set(TICK_STATUS_HELP, [this](uint32_t) { OnTick(); });
+    // Every dialog shows the help of the control under the mouse here.
+    SetHelpSink([this](int32_t index) { ShowHelp(index); });
 
     connect(tray_.get(), &TrayIcon::RestoreRequested, this, [this] {
         showNormal();
@@ -133,6 +174,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     tick_.Hooks().Clear(TICK_STATUS_HELP);
+    SetHelpSink({});
     // The view's worker uses this frame until the view is gone, so the view goes first.
     if (view_) {
         QWidget* widget = view_->Widget();
@@ -290,6 +332,10 @@ void CMainFrame::BindCommands()
         {ID_INFO, [](CMainFrame& f) { f.ShowInfoReport(); },
          [](CMainFrame&, CommandState& s) { s.visible = Flags() & GF_INFO_MENU; }},
         {ID_URGENT, [](CMainFrame& f) { f.ShowInfoReport(); }, nullptr},
+        {ID_APP_ABOUT, [](CMainFrame& f) { f.ShowAbout(false); }, nullptr},
+        {ID_DOCUMENT, [](CMainFrame& f) { f.OnDocumentDialog(); }, nullptr},
+        {ID_OPTIONS, [](CMainFrame& f) { f.OnOptions(); }, nullptr},
+        {ID_HELP, [](CMainFrame& f) { f.ShowAbout(true); }, nullptr},
     };
     for (const FrameCommand& command : kFrameCommands) {
         Run run = command.run;
@@ -299,6 +345,12 @@ void CMainFrame::BindCommands()
             update ? CommandTable::Updater([this, update](CommandState& s) { update(*this, s); })
                    : CommandTable::Updater());
     }
+
+    // The help command has no menu entry; the platform's help key runs it.
+    QAction* help = commands_->MakeAction(ID_HELP, Latin("Help"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(help);
 
     // Palette-source commands belong to the view; none works before the first picture. A
     // step moves the source on; otherwise the command names a palette set's slot.
@@ -530,8 +582,14 @@ void CMainFrame::FillPictures()
 
 void CMainFrame::RebuildAnnounce()
 {
+    BuildAnnounce(App().announceChoice, false);
+}
+
+void CMainFrame::BuildAnnounce(int32_t choice, bool preview)
+{
     AppPictureTable& pictures = AppPictures();
-    const int32_t choice = App().announceChoice;
+    // A preview of "This" shows the default picture: the current one is taken only when kept.
+    if (preview && choice == kAnnounceThis) choice = int32_t(TemplateId::Default);
     if (choice == kAnnounceThis) {
         pictures[AP_ANNOUNCE].CopyFrom(pictures[AP_STORED_ANNOUNCE]);
     } else if (choice == kAnnounceDeskTop) {
@@ -577,6 +635,112 @@ void CMainFrame::ShowInfoReport()
     }
     App().messageText.Clear();
     UpdateUrgent();
+}
+
+void CMainFrame::ShowAbout(bool helpMode)
+{
+    if (helpMode) {
+        if (Flags() & GF_HELP_MODE) return;
+        SetFlags(GF_HELP_MODE);
+    }
+    CAboutDlg dialog(this, helpMode);
+    dialog.SetOwnerRect(frameGeometry());
+    dialog.exec();
+}
+
+void CMainFrame::OnDocumentDialog()
+{
+    if (!document_) return;
+    DocumentCounts counts;
+    int32_t index = -1;
+    document_->Current(index);
+    counts.current = index + 1;
+    counts.total = document_->PictureCount();
+    counts.deleted = document_->DeletedCount();
+    counts.erased = document_->ErasedCount();
+    CDocumentDlg dialog(this, counts, document_->Status(0) & kDocumentDlgStatusMask);
+    dialog.SetOwnerRect(frameGeometry());
+    ApplyDocumentResult(dialog.exec());
+}
+
+void CMainFrame::ApplyDocumentResult(int result)
+{
+    if (!document_ || result == DOCDLG_NONE) return;
+    switch (result) {
+    case DOCDLG_UNDELETE_FIRST: document_->UndeleteAll(true); break;
+    case DOCDLG_UNDELETE_LAST: document_->UndeleteAll(false); break;
+    case DOCDLG_ERASE_DELETED: document_->EraseAllDeleted(); break;
+    case DOCDLG_DELETE_ALL: document_->DeleteAll(); break;
+    case DOCDLG_UNERASE_LAST: document_->UneraseLast(); break;
+    case DOCDLG_ERASE_ALL: document_->EraseAll(); break;
+    default: return;
+    }
+    if (view_) {
+        view_->SetDocumentBits(document_->Status(0));
+        const bool emptied = result == DOCDLG_DELETE_ALL || result == DOCDLG_ERASE_ALL;
+        if (view_->ViewFlags() & VF_GALLERY)
+            view_->ViewCommand(emptied ? VC_GALLERY : VC_REFRESH);
+        else if (result != DOCDLG_ERASE_DELETED)
+            view_->ViewCommand(VC_REDRAW);
+    }
+    RefreshInterface();
+}
+
+bool CMainFrame::AnnounceVisible()
+{
+    int32_t index = -1;
+    return !(StatusWord() & VF_GALLERY) && (!document_ || document_->Current(index) == nullptr);
+}
+
+void CMainFrame::PreviewAnnounce(int32_t choice)
+{
+    if (!AnnounceVisible()) return;
+    BuildAnnounce(choice, true);
+    if (view_) view_->ViewCommand(VC_REDRAW);
+}
+
+void CMainFrame::OnOptions()
+{
+    OptionsSetup setup;
+    const uint32_t flags = Flags();
+    setup.initial = flags & kOptionsInitialMask;
+    setup.registered = flags & GF_REGISTERED;
+    setup.appliedChoice = App().announceChoice;
+    setup.flatAllowed = App().controlsVersion >= kFlatBarsVersion;
+    const PixelRect now{x(), y(), x() + width(), y() + height()};
+    setup.moved = !(now == App().window.rect) || App().window.rejected;
+    int32_t index = -1;
+    const Picture* current = document_ ? document_->Current(index) : nullptr;
+    setup.thisAllowed = ThisAllowed(StatusWord() & VF_GALLERY, current);
+
+    COptionsDlg dialog(this, setup, [this](int32_t choice) { PreviewAnnounce(choice); });
+    dialog.SetOwnerRect(frameGeometry());
+    const int result = dialog.exec();
+    const OptionsState state = dialog.State();
+    if (store_) {
+        FrameOptionsHost host(*this, *store_);
+        if (result == COptionsDlg::OPTIONS_REGISTER) RegisterOptions(state, *store_, host);
+        if (result == COptionsDlg::OPTIONS_UNREGISTER) UnregisterOptions(*store_, host);
+    }
+    AfterOptions(result == COptionsDlg::OPTIONS_REGISTER, state);
+}
+
+void CMainFrame::AfterOptions(bool registered, const OptionsState& state)
+{
+    // A choice that was only previewed gives way to the one in use again.
+    if (state.choice != App().announceChoice && AnnounceVisible()) {
+        RebuildAnnounce();
+        if (view_) view_->ViewCommand(VC_REDRAW);
+    }
+    int32_t index = -1;
+    const Picture* current = document_ ? document_->Current(index) : nullptr;
+    if (registered && state.thisPressed && current) {
+        AppPictureTable& pictures = AppPictures();
+        pictures[AP_STORED_ANNOUNCE].CopyFrom(*current);
+        pictures[AP_ANNOUNCE].CopyFrom(*current);
+    }
+    UpdateUrgent();
+    RefreshInterface();
 }
 
 void CMainFrame::ShowCurObjectReport()

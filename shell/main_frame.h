@@ -35,6 +35,7 @@ class FrameDocument;
 class FrameView;
 class SettingsStore;
 class TrayIcon;
+struct OptionsState;
 
 // Bits of the frame's state word (FRAME_BUSY comes with the view's link).
 constexpr uint32_t FRAME_TRY_STOP = 0x2;
@@ -156,6 +157,21 @@ private:
     void ShowReport(const QString& title, const QString& text, bool warning);
     void ShowInfoReport();
     void ShowCurObjectReport();
+    // The about box; in help mode only one at a time.
+    void ShowAbout(bool helpMode);
+    void OnDocumentDialog();
+    void OnOptions();
+    bool AnnounceVisible();
+    // AppPictures slot 0 for an announce choice; a preview of "This" shows "Default".
+    void BuildAnnounce(int32_t choice, bool preview);
+public:
+    // The options dialog's live preview: only while the announce picture is shown.
+    void PreviewAnnounce(int32_t choice);
+    // What follows every closing of the options dialog.
+    void AfterOptions(bool registered, const OptionsState& state);
+    // Carries out a result of the document dialog on the document and the view.
+    void ApplyDocumentResult(int result);
+private:
     // Asks for a file; remembers the folder of the one chosen for the next dialog.
     QString ChooseFile(bool save, const QString& title, const QString& suggestedName);
     void ShowError(const std::string& text);

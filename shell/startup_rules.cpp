@@ -17,9 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kCommaSearchLimit = 40;
-constexpr char kCompany[] = "Quillfen";
-constexpr char kProduct[] = "Zel";
-constexpr char kSettingsFileName[] = "ZelIni.Zel";
 
 // Reads a decimal integer the way the stored rectangle was always read: leading blanks, an
 // optional sign, digits up to the first other character; saturates instead of overflowing.

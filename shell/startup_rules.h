@@ -14,6 +14,11 @@ namespace zel {
 
 class SettingsStore;
 
+// The company and product folders of the settings file, and its name.
+inline constexpr char kCompany[] = "Quillfen";
+inline constexpr char kProduct[] = "Zel";
+inline constexpr char kSettingsFileName[] = "ZelIni.Zel";
+
 constexpr int32_t kAnnounceChoices = 7;    // 0 "Default" .. 6 "This"
 constexpr int32_t kAnnounceThis = 6;
 constexpr int32_t kAnnounceDeskTop = 5;

@@ -20,6 +20,7 @@ public:
     void UserMessage(int64_t code) override { view_.UserMessage(code); }
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
+    void SetDocumentBits(uint32_t status) override { view_.SetDocumentBits(status); }
     void PaletteEdited() override { view_.PaletteEdited(); }
 
 private:

@@ -38,6 +38,7 @@ public:
     void UserMessage(int64_t code) override { messages.push_back(code); }
     void SystemNotice(int32_t code) override { notices.push_back(code); }
     void UpdateCursor(bool busy) override { lastBusy = busy; }
+    void SetDocumentBits(uint32_t status) override { flags = (flags & ~0xF00000u) | (status & 0xF00000u); }
 
     uint32_t flags = 0;
     std::vector<int32_t> commands;
@@ -51,6 +52,22 @@ class StubDocument : public FrameDocument {
 public:
     uint32_t Status(int32_t) override { return status; }
     int32_t PictureCount() override { return count; }
+    int32_t DeletedCount() override { return deleted; }
+    int32_t ErasedCount() override { return erased; }
+    uint32_t UndeleteAll(bool fromFirst) override { return Bulk(fromFirst ? "undelete first" : "undelete last"); }
+    uint32_t EraseAllDeleted() override { return Bulk("erase deleted"); }
+    uint32_t DeleteAll() override { return Bulk("delete all"); }
+    uint32_t UneraseLast() override { return Bulk("unerase last"); }
+    uint32_t EraseAll() override { return Bulk("erase all"); }
+    uint32_t Bulk(const char* name)
+    {
+        bulk.push_back(name);
+        status = statusAfterBulk;
+        return status;
+    }
+    int32_t deleted = 0, erased = 0;
+    uint32_t statusAfterBulk = 0;
+    std::vector<std::string> bulk;
     const Picture* Current(int32_t& index) override
     {
         index = current;

@@ -1,4 +1,4 @@
-#include "shell/layout_code.h"
+#include "platform/layout_code.h"
 
 #include <gtest/gtest.h>
 

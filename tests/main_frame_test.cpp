@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -248,9 +252,10 @@ TEST_F(MainFrameTest, TryBecomesStopWhileBusy)
 
 TEST_F(MainFrameTest, CommandsOfLaterDialogsAreDisabled)
 {
-    for (uint32_t id : {ID_CREATE_BITMAP, ID_PREVIEW_BITMAP, ID_OPTIONS, ID_PALETTE, ID_DOCUMENT,
-                        ID_PARAMS, ID_APP_ABOUT, ID_GALLERY, ID_EDIT_PASTE, ID_EDIT_UNDO})
+    for (uint32_t id : {ID_CREATE_BITMAP, ID_PREVIEW_BITMAP, ID_PALETTE, ID_PARAMS, ID_GALLERY,
+                        ID_EDIT_PASTE, ID_EDIT_UNDO})
         EXPECT_FALSE(Enabled(id)) << id;
+    for (uint32_t id : {ID_APP_ABOUT, ID_HELP, ID_DOCUMENT, ID_OPTIONS}) EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_REFRESH));
     EXPECT_TRUE(Enabled(ID_LOAD_PALETTE));
 }
@@ -701,6 +706,59 @@ TEST_F(MainFrameTest, TrayIsSilentlyAbsentWithoutANotificationArea)
     EXPECT_FALSE(frame->Tray().Shown());
     frame->ShowProgress(-1, false);
     for (int step = 0; step < kTraySteps; ++step) EXPECT_FALSE(TrayIcon::StepIcon(step).isNull());
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+// Runs `act` on the modal dialog once it is open, then closes it.
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        act(modal);
+        if (QApplication::activeModalWidget() == modal) static_cast<QDialog*>(modal)->done(0);
+    });
+}
+
+TEST_F(MainFrameTest, AboutBoxShowsTheVersion)
+{
+    QString title, text;
+    WhenModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) text = label->text();
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_APP_ABOUT));
+    EXPECT_EQ(title, "About Zel");
+    EXPECT_EQ(text, "Zel version 1.0.0 d:4");
+    EXPECT_FALSE(GlobalFlags.load() & GF_HELP_MODE);
+}
+
+TEST_F(MainFrameTest, HelpOpensOneAboutBoxAtATime)
+{
+    int opened = 0;
+    bool modeWhileOpen = false;
+    WhenModal([&](QWidget* modal) {
+        ++opened;
+        modeWhileOpen = GlobalFlags.load() & GF_HELP_MODE;
+        // A second help request while the first box is open does nothing.
+        QWidget* before = modal;
+        frame->ExecuteCommand(ID_HELP);
+        EXPECT_EQ(QApplication::activeModalWidget(), before);
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_HELP));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(modeWhileOpen);
+    // Closing the box ends help mode, so help works again.
+    EXPECT_FALSE(GlobalFlags.load() & GF_HELP_MODE);
+    WhenModal([&](QWidget*) { ++opened; });
+    frame->ExecuteCommand(ID_HELP);
+    EXPECT_EQ(opened, 2);
 }
 
 }  // namespace

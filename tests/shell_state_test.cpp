@@ -8,6 +8,7 @@
 #include "shell/commands.h"
 #include "shell/message_list.h"
 #include "shell/status_help.h"
+#include "shell/version_text.h"
 
 namespace zel {
 namespace {
@@ -106,6 +107,19 @@ TEST(CommandTableTest, EveryMenuCommandHasItsText)
         EXPECT_GE(depth, 0);
     }
     EXPECT_EQ(depth, 0);
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST(VersionTextTest, PartsAndPreReleaseMark)
+{
+    EXPECT_EQ(VersionText({1, 0, 0, 4}, false), "1.0.0 d:4");
+    EXPECT_EQ(VersionText({2, 13, 470, 65535}, false), "2.13.470 d:65535");
+    EXPECT_EQ(VersionText({1, 0, 0, 4}, true), "b 1.0.0 d:4");
 }
 
 }  // namespace

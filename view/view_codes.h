@@ -24,6 +24,7 @@ constexpr int32_t VC_STOP = int32_t(0x80000000u);
 constexpr uint32_t VF_PREVIEW = 0x4;              // the bitmap preview is shown
 constexpr uint32_t VF_SKIP_THUMBNAILS = 0x8;      // gallery: placeholders for the thumbnails left
 constexpr uint32_t VF_DOC_STATUS = 0x00FD0000;    // copy of the document's status bits
+constexpr uint32_t VF_LIST_STATUS = 0x00F00000;   // current, deleted and erased bits of it
 constexpr uint32_t VF_TRY_SHOWN = 0x20000;        // the active palette is shown over part of it
 constexpr uint32_t VF_SELECTION = 0x1000000;      // a selection is pending
 constexpr uint32_t VF_SELECTABLE = 0x4000000;     // a single picture that can be selected

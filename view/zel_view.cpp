@@ -20,6 +20,7 @@
 #include "numbers/format.h"
 #include "numbers/text_table.h"
 #include "palette/palette_model.h"
+#include "platform/resources.h"
 #include "platform/thread_priority.h"
 #include "view/view_text.h"
 
@@ -60,7 +61,7 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::CrossCursor);
+    setCursor(ZelCursor(kCursorView));
     activePicture_ = &ownActive_;
     worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
     worker_->request.jobTable = &jobTable_;
@@ -263,6 +264,11 @@ uint32_t CZelView::ViewCommand(int32_t code)
     return viewFlags_;
 }
 
+void CZelView::SetDocumentBits(uint32_t status)
+{
+    viewFlags_ = (viewFlags_ & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
+}
+
 void CZelView::StepPaletteSource(int32_t step)
 {
     UsePaletteSource(paletteSource_ + step);
@@ -412,7 +418,7 @@ void CZelView::UpdateCursor(bool busy)
         setCursor(Qt::WaitCursor);
         return;
     }
-    setCursor(Qt::CrossCursor);
+    setCursor(ZelCursor(kCursorView));
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
     if (buffersReady_ && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip_ <= 0 && !rightHeld_) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
@@ -671,7 +677,7 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
     const int32_t result = MouseEvent(at.x(), at.y(), kind, keys);
     switch (kind) {
     case MOUSE_MOVE:
-        setCursor(worker_->Busy() != 0 ? Qt::WaitCursor : Qt::CrossCursor);
+        setCursor(worker_->Busy() != 0 ? QCursor(Qt::WaitCursor) : ZelCursor(kCursorView));
         if (result == MOUSE_SHOW_POINT) {
             if (statusSkip_ <= 0)
                 ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);

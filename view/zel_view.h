@@ -50,6 +50,8 @@ public:
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
     uint32_t ViewFlags() const { return viewFlags_.load(); }
+    // Replaces the copy of the document's current, deleted and erased bits in viewFlags.
+    void SetDocumentBits(uint32_t status);
     // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
     // a palette set's AppPictures slot; the active palette picture then shows the source's
     // palette over the current picture. Nothing happens without a current picture.
