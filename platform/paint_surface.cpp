@@ -5,11 +5,14 @@
 
 #include <QPainter>
 
+#include "model/colour_ref.h"
+
 namespace zel {
 
 QColor ColourOf(uint32_t colour)
 {
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    const ColourBytes bytes = SplitColour(colour);
+    return QColor(int(bytes.red), int(bytes.green), int(bytes.blue));
 }
 
 void PaintSurface::Resize(int width, int height, uint32_t colour)

@@ -18,6 +18,7 @@ public:
     void FastEdit() override { view_.FastEdit(); }
     void CreateBitmap() override { view_.CreateBitmap(); }
     void PreviewBitmap() override { view_.PreviewBitmap(); }
+    void DropSelection() override { view_.DropSelection(); }
     void UserMessage(int64_t code) override { view_.UserMessage(code); }
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }

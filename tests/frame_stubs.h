@@ -26,6 +26,7 @@ public:
     uint32_t ViewFlags() const override { return flags; }
     void StepPaletteSource(int32_t step) override { calls.push_back("step " + std::to_string(step)); }
     void SetPaletteSource(int32_t source) override { calls.push_back("set " + std::to_string(source)); }
+    void DropSelection() override { calls.push_back("drop selection"); }
     void FastEdit() override
     {
         calls.push_back("fast edit");
@@ -87,7 +88,7 @@ public:
         modified = false;
     }
     bool Modified() override { return modified; }
-    void SetChanged(int32_t on) override { modified = on != 0; }
+    void SetChanged(bool on) override { modified = on; }
     ReadOutcome ReadFile(const std::string& path) override
     {
         reads.push_back(path);

@@ -105,7 +105,7 @@ protected:
     GalleryGrid Grid() const { return ComputeGalleryGrid(400, 300, view->maxPerRow); }
     QPoint CellCentre(int thumb) const
     {
-        const RenderRect r = Grid().Cell(thumb);
+        const PixelRect r = Grid().Cell(thumb);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     void Click(int thumb)
@@ -121,7 +121,7 @@ protected:
         view->MouseEvent(c.x(), c.y(), MOUSE_RIGHT_UP, 0);
     }
     // The first picture of the page, by the caption number of entry 0.
-    int32_t PageFirst() const { return int32_t(view->jobTable[0].jobFlags & 0xFFFF) - 1; }
+    int32_t PageFirst() const { return int32_t(view->JobTable()[0].jobFlags & 0xFFFF) - 1; }
 
     StandInFrame frame;
     CZelDoc document;
@@ -148,13 +148,13 @@ TEST_F(GalleryViewTest, EnteringLaysOutAPageFromTheCurrentPicture)
     EXPECT_EQ(document.Remembered(), 12);
     for (int32_t i = 0; i < page; ++i) {
         SCOPED_TRACE(i);
-        const RenderJob& entry = view->jobTable[size_t(i)];
+        const RenderJob& entry = view->JobTable()[size_t(i)];
         EXPECT_EQ(entry.jobFlags & ~JOB_BACKGROUND, 0x60000000u | uint32_t(12 + i + 1));
         EXPECT_EQ(entry.picture, document.PictureAt(12 + i));
         EXPECT_EQ(entry.rect, grid.Cell(i));
     }
-    EXPECT_TRUE(view->jobTable[0].jobFlags & JOB_BACKGROUND);
-    const RenderJob& end = view->jobTable[size_t(page)];
+    EXPECT_TRUE(view->JobTable()[0].jobFlags & JOB_BACKGROUND);
+    const RenderJob& end = view->JobTable()[size_t(page)];
     EXPECT_TRUE(end.jobFlags & JOB_END);
     EXPECT_EQ(end.picture, document.PictureAt(12 + page));
     // The "Pic" pane follows the page.
@@ -171,7 +171,7 @@ TEST_F(GalleryViewTest, ADocumentThatFitsOnOnePageStartsAtItsFirstPicture)
     EXPECT_EQ(view->thumbCount, 5);
     EXPECT_EQ(PageFirst(), 0);
     EXPECT_EQ(document.Current(), 0);
-    EXPECT_EQ(view->jobTable[5].picture, nullptr);
+    EXPECT_EQ(view->JobTable()[5].picture, nullptr);
     EXPECT_TRUE(view->ViewFlags() & DOC_AT_END);
 }
 
@@ -192,7 +192,7 @@ TEST_F(GalleryViewTest, PagingRunsToBothEndsOfTheCollection)
     EXPECT_EQ(firsts.back(), lastFirst);
     EXPECT_EQ(firsts[1], page);
     EXPECT_EQ(view->thumbCount, 30 - lastFirst);
-    EXPECT_EQ(view->jobTable[size_t(view->thumbCount)].picture, nullptr);
+    EXPECT_EQ(view->JobTable()[size_t(view->thumbCount)].picture, nullptr);
     EXPECT_TRUE(view->ViewFlags() & DOC_AT_END);
     // Back page by page; back from the first page stays there (no current picture for a moment).
     PageCommand(VC_BACK);
@@ -243,8 +243,8 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     EXPECT_FALSE(view->ViewFlags() & VF_GALLERY);
     EXPECT_EQ(document.Current(), 5);
     ASSERT_TRUE(WaitIdle(before + 1));
-    EXPECT_EQ(view->jobTable[ENTRY_PICTURE].picture, document.PictureAt(5));
-    EXPECT_TRUE(view->jobTable[ENTRY_PICTURE].jobFlags & JobFlags(0, 1, 0, 0));
+    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, document.PictureAt(5));
+    EXPECT_TRUE(view->JobTable()[ENTRY_PICTURE].jobFlags & JobFlags(0, 1, 0, 0));
 }
 
 TEST_F(GalleryViewTest, HoverShowsThePicturesCentreAndRanges)
@@ -285,7 +285,7 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     answer = ERASEDLG_DELETE;
     RightClick(3);
     EXPECT_EQ(view->Marks(3), MARK_CROSS);
-    EXPECT_TRUE(view->jobTable[3].jobFlags & JOB_DELETED_MARK);
+    EXPECT_TRUE(view->JobTable()[3].jobFlags & JOB_DELETED_MARK);
     EXPECT_EQ(document.DeletedCount(), 1);
     EXPECT_EQ(&document.DeletedAt(0), third);
     EXPECT_EQ(view->selectedThumb, -1);
@@ -311,8 +311,8 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     EXPECT_EQ(view->thumbCount, page);
     EXPECT_EQ(view->Marks(3), 0);
     for (int32_t i = 0; i < view->thumbCount; ++i) {
-        EXPECT_NE(view->jobTable[size_t(i)].picture, third);
-        EXPECT_NE(view->jobTable[size_t(i)].picture, sixth);
+        EXPECT_NE(view->JobTable()[size_t(i)].picture, third);
+        EXPECT_NE(view->JobTable()[size_t(i)].picture, sixth);
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(GalleryViewTest, DeletingTheLastPictureLeavesTheGallery)
     EXPECT_EQ(view->thumbCount, 0);
     // The announce picture is shown again.
     ASSERT_TRUE(WaitIdle(1));
-    EXPECT_EQ(view->jobTable[ENTRY_PICTURE].picture, &AppPictures()[AP_ANNOUNCE]);
+    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, &AppPictures()[AP_ANNOUNCE]);
 }
 
 TEST_F(GalleryViewTest, StopSkipsTheThumbnailsLeft)
@@ -351,11 +351,11 @@ TEST_F(GalleryViewTest, NoRoomGivesAnEmptyPageAndSaysSo)
     // Smaller than one thumbnail: the page is empty, nothing divides by zero.
     view->resize(120, 100);
     QTest::qWait(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->clientRect.Width() == 120; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ClientRect().Width() == 120; }, kPatienceMs));
     ASSERT_TRUE(WaitIdle(0));
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
     EXPECT_EQ(view->thumbCount, 0);
-    EXPECT_TRUE(view->jobTable[0].jobFlags & JOB_END);
+    EXPECT_TRUE(view->JobTable()[0].jobFlags & JOB_END);
     EXPECT_FALSE(frame.statusText.empty());
     view->MouseEvent(60, 50, MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(60, 50, MOUSE_LEFT_UP, 0);
@@ -379,12 +379,12 @@ TEST_F(GalleryViewTest, LeavingShowsTheCurrentPictureAgain)
     EXPECT_FALSE(view->ViewFlags() & VF_GALLERY);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTABLE);
     ASSERT_TRUE(WaitIdle(before + 1));
-    EXPECT_EQ(view->jobTable[ENTRY_PICTURE].picture, document.PictureAt(7));
+    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, document.PictureAt(7));
     int32_t shown = 0;
     EXPECT_FALSE(view->GalleryShownIndex(shown));
     // No thumbnail entry is left behind the single picture's table.
-    for (size_t i = 2; i < view->jobTable.size(); ++i)
-        EXPECT_FALSE(view->jobTable[i].jobFlags & JOB_THUMBNAIL) << i;
+    for (size_t i = 2; i < view->JobTable().size(); ++i)
+        EXPECT_FALSE(view->JobTable()[i].jobFlags & JOB_THUMBNAIL) << i;
 }
 
 }  // namespace

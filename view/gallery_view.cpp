@@ -27,7 +27,7 @@ constexpr int32_t kFrameReach = 8;
 constexpr uint32_t kCaptionShadow = 0x1B75DC;
 constexpr int32_t kFormatWidth4 = 4;
 
-QRect ToQRect(const RenderRect& r)
+QRect ToQRect(const PixelRect& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
@@ -49,7 +49,7 @@ uint8_t CZelView::Marks(int32_t thumb) const
 
 bool CZelView::GalleryShownIndex(int32_t& index) const
 {
-    if (!(viewFlags.load() & VF_GALLERY))
+    if (!(viewFlags_.load() & VF_GALLERY))
         return false;
     index = shownIndex;
     return true;
@@ -67,7 +67,7 @@ uint32_t CZelView::GalleryStatus() const
 
 void CZelView::RecomputeGrid()
 {
-    galleryGrid = ComputeGalleryGrid(clientRect.Width(), clientRect.Height(), maxPerRow);
+    galleryGrid = ComputeGalleryGrid(clientRect_.Width(), clientRect_.Height(), maxPerRow);
 }
 
 void CZelView::EnterGallery()
@@ -79,15 +79,15 @@ void CZelView::EnterGallery()
     document_->SetRemembered(document_->Current());
     RemoveSelection();
     selectedThumb = pressedThumb = hoverThumb = -1;
-    viewFlags &= ~(VF_SELECTABLE | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
-    viewFlags |= GalleryStatus() | VF_GALLERY | VF_BACKGROUND | VF_RENDER;
+    viewFlags_ &= ~(VF_SELECTABLE | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
+    viewFlags_ |= GalleryStatus() | VF_GALLERY | VF_BACKGROUND | VF_RENDER;
 }
 
 void CZelView::ClearGalleryEntries(size_t from)
 {
     // Entries past the end entry keep no pictures that a later table might not own.
-    for (size_t i = from; i < jobTable.size(); ++i)
-        jobTable[i] = RenderJob{};
+    for (size_t i = from; i < jobTable_.size(); ++i)
+        jobTable_[i] = RenderJob{};
 }
 
 void CZelView::FillGalleryPage()
@@ -100,16 +100,16 @@ void CZelView::FillGalleryPage()
     shownIndex = document_->Current();
     const GalleryPage page =
         PlanGalleryPage(shownIndex, document_->PictureCount(), galleryGrid.PageSize());
-    if (jobTable.size() < size_t(page.count + kJobIndexLimit))
-        jobTable.resize(size_t(page.count + kJobIndexLimit));
+    if (jobTable_.size() < size_t(page.count + kJobIndexLimit))
+        jobTable_.resize(size_t(page.count + kJobIndexLimit));
     for (int32_t i = 0; i < page.count; ++i) {
         const int32_t index = page.first + i;
-        jobTable[size_t(i)] = {kThumbnailFlags | uint32_t(index + 1), document_->PictureAt(index),
+        jobTable_[size_t(i)] = {kThumbnailFlags | uint32_t(index + 1), document_->PictureAt(index),
                                galleryGrid.Cell(i)};
     }
-    jobTable[size_t(page.count)] = {kThumbnailFlags | JOB_END,
+    jobTable_[size_t(page.count)] = {kThumbnailFlags | JOB_END,
                                     page.next >= 0 ? document_->PictureAt(page.next) : nullptr,
-                                    RenderRect{}};
+                                    PixelRect{}};
     ClearGalleryEntries(size_t(page.count) + 1);
     document_->SetRemembered(document_->Current());
     thumbCount = page.count;
@@ -124,12 +124,12 @@ uint32_t CZelView::GalleryCommand(int32_t code)
     GlobalFlags &= ~GF_RECORD_STATS;
     if (code < 0) {
         // The running render paints placeholders for the thumbnails left.
-        viewFlags |= VF_SKIP_THUMBNAILS;
-        return viewFlags;
+        viewFlags_ |= VF_SKIP_THUMBNAILS;
+        return viewFlags_;
     }
-    if (viewFlags & VF_PREVIEW)
+    if (viewFlags_ & VF_PREVIEW)
         RecomputeGrid();
-    viewFlags &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
+    viewFlags_ &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
@@ -139,34 +139,34 @@ uint32_t CZelView::GalleryCommand(int32_t code)
     if (bits & uint32_t(VC_GALLERY | VC_SELECT)) {
         // Leave, showing the current picture: the selected thumbnail's when one was selected.
         request.cacheUsable = request.cacheStore = 1;
-        viewFlags &= ~VF_GALLERY;
+        viewFlags_ &= ~VF_GALLERY;
         GlobalFlags |= GF_RECORD_STATS;
         thumbCount = 0;
         marks_.clear();
         selectedThumb = pressedThumb = hoverThumb = -1;
         ClearGalleryEntries(0);
         LayoutIdle();
-        viewFlags |= document_->Status(0) | VF_RENDER | VF_BACKGROUND | VF_SELECTABLE;
+        viewFlags_ |= document_->Status(0) | VF_RENDER | VF_BACKGROUND | VF_SELECTABLE;
     } else if (bits & uint32_t(VC_FORWARD)) {
-        const Picture* next = jobTable.size() > size_t(thumbCount) ? jobTable[size_t(thumbCount)].picture
+        const Picture* next = jobTable_.size() > size_t(thumbCount) ? jobTable_[size_t(thumbCount)].picture
                                                                      : nullptr;
         if (next != nullptr)
             shownIndex = document_->FindPicture(next);
         selectedThumb = -1;
-        viewFlags &= ~VF_SELECTABLE;
-        viewFlags |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ &= ~VF_SELECTABLE;
+        viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_BACK)) {
         shownIndex = document_->RestoreRemembered();
         document_->MoveCurrent(-span, span);
         selectedThumb = -1;
-        viewFlags &= ~VF_SELECTABLE;
-        viewFlags |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ &= ~VF_SELECTABLE;
+        viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_DELETE | VC_ERASE)) {
         if (selectedThumb >= 0) {
             // The cross shows at once; the page is drawn without the picture at its next render.
             ToggleMark(selectedThumb, MARK_CHECK);
             ToggleMark(selectedThumb, MARK_CROSS);
-            jobTable[size_t(selectedThumb)].jobFlags |= JOB_DELETED_MARK;
+            jobTable_[size_t(selectedThumb)].jobFlags |= JOB_DELETED_MARK;
             if (bits & uint32_t(VC_DELETE))
                 document_->DeleteCurrent();
             else
@@ -174,30 +174,30 @@ uint32_t CZelView::GalleryCommand(int32_t code)
             pressedThumb = selectedThumb = -1;
             shownIndex = document_->RestoreRemembered();
         }
-        viewFlags &= ~VF_SELECTABLE;
-        viewFlags |= GalleryStatus();
+        viewFlags_ &= ~VF_SELECTABLE;
+        viewFlags_ |= GalleryStatus();
     } else if (bits & uint32_t(VC_REFRESH)) {
-        viewFlags |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_RELAYOUT)) {
         PrepareBuffers(0);
         if (frame_ != nullptr)
             frame_->RefreshInterface();
-        clientRect = {0, 0, width(), height()};
+        clientRect_ = {0, 0, width(), height()};
         RecomputeGrid();
-        viewFlags |= GalleryStatus() | VF_RENDER;
+        viewFlags_ |= GalleryStatus() | VF_RENDER;
     } else {
         // Try, redraw and undelete have no meaning on a page.
-        viewFlags |= GalleryStatus() | (selectedThumb >= 0 ? kThumbSelectedFlags : 0);
+        viewFlags_ |= GalleryStatus() | (selectedThumb >= 0 ? kThumbSelectedFlags : 0);
     }
     RenderCommonEnd(code);
-    return viewFlags;
+    return viewFlags_;
 }
 
 int32_t CZelView::ThumbAt(int32_t x, int32_t y) const
 {
-    for (int32_t i = 0; i < thumbCount && size_t(i) < jobTable.size(); ++i) {
-        const RenderJob& entry = jobTable[size_t(i)];
-        const RenderRect& r = entry.rect;
+    for (int32_t i = 0; i < thumbCount && size_t(i) < jobTable_.size(); ++i) {
+        const RenderJob& entry = jobTable_[size_t(i)];
+        const PixelRect& r = entry.rect;
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return (entry.jobFlags & JOB_DELETED_MARK) ? -1 : i;
     }
@@ -206,13 +206,13 @@ int32_t CZelView::ThumbAt(int32_t x, int32_t y) const
 
 void CZelView::ToggleMark(int32_t thumb, uint8_t mark)
 {
-    if (thumb < 0 || size_t(thumb) >= marks_.size() || size_t(thumb) >= jobTable.size())
+    if (thumb < 0 || size_t(thumb) >= marks_.size() || size_t(thumb) >= jobTable_.size())
         return;
     // A crossed-out thumbnail takes no more marks.
-    if (jobTable[size_t(thumb)].jobFlags & JOB_DELETED_MARK)
+    if (jobTable_[size_t(thumb)].jobFlags & JOB_DELETED_MARK)
         return;
     marks_[size_t(thumb)] ^= mark;
-    const GalleryPoint c = CellCentre(jobTable[size_t(thumb)].rect);
+    const GalleryPoint c = CellCentre(jobTable_[size_t(thumb)].rect);
     update(QRect(c.x - kMarkReach, c.y - kMarkReach, 2 * kMarkReach + 1, 2 * kMarkReach + 1));
 }
 
@@ -222,7 +222,7 @@ void CZelView::RemoveCheck()
         return;
     ToggleMark(selectedThumb, MARK_CHECK);
     selectedThumb = -1;
-    viewFlags &= ~kThumbSelectedFlags;
+    viewFlags_ &= ~kThumbSelectedFlags;
 }
 
 int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
@@ -230,14 +230,14 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
     const int32_t under = ThumbAt(x, y);
     switch (kind) {
     case MOUSE_LEFT_DOWN:
-        rightHeld = 0;
-        leftDrag = 1;
+        rightHeld_ = false;
+        leftDrag_ = true;
         pressedThumb = under;
         break;
     case MOUSE_LEFT_UP:
-        if (!leftDrag)
+        if (!leftDrag_)
             break;
-        leftDrag = 0;
+        leftDrag_ = false;
         if (under < 0) {
             pressedThumb = -1;
             if (selectedThumb >= 0) {
@@ -256,8 +256,8 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
                 ToggleMark(selectedThumb, MARK_CHECK);
             ToggleMark(under, MARK_CHECK);
             selectedThumb = under;
-            shownIndex = document_->FindPicture(jobTable[size_t(under)].picture);
-            viewFlags |= kThumbSelectedFlags;
+            shownIndex = document_->FindPicture(jobTable_[size_t(under)].picture);
+            viewFlags_ |= kThumbSelectedFlags;
         } else if (selectedThumb >= 0) {
             // The press was cancelled by moving off its thumbnail.
             RemoveCheck();
@@ -267,22 +267,22 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
             frame_->RefreshInterface();
         break;
     case MOUSE_MOVE:
-        if (leftDrag && under != pressedThumb)
+        if (leftDrag_ && under != pressedThumb)
             pressedThumb = -1;
         hoverThumb = under;
         if (under >= 0)
-            ShowWindowText(jobTable[size_t(under)].picture, 2);
+            ShowWindowText(jobTable_[size_t(under)].picture, 2);
         else if (frame_ != nullptr)
             frame_->SetBarText({});
         break;
     case MOUSE_RIGHT_DOWN:
-        rightHeld = 1;
-        leftDrag = 0;
+        rightHeld_ = true;
+        leftDrag_ = false;
         break;
     case MOUSE_RIGHT_UP:
-        if (rightHeld && selectedThumb >= 0) {
-            rightHeld = 0;
-            leftDrag = 0;
+        if (rightHeld_ && selectedThumb >= 0) {
+            rightHeld_ = false;
+            leftDrag_ = false;
             const QPoint screen = mapToGlobal(QPoint(x, y));
             int32_t answer = ERASEDLG_NONE;
             if (askDeleteOrErase) {
@@ -295,11 +295,11 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
                 ViewCommand(VC_DELETE);
             else if (answer < 0)
                 ViewCommand(VC_ERASE);
-            if (shownIndex < 0 && (viewFlags & VF_GALLERY))
+            if (shownIndex < 0 && (viewFlags_ & VF_GALLERY))
                 ViewCommand(VC_GALLERY);
         }
-        rightHeld = 0;
-        leftDrag = 0;
+        rightHeld_ = false;
+        leftDrag_ = false;
         break;
     default:
         break;
@@ -319,8 +319,8 @@ void CZelView::DrawMarks(QPainter& painter) const
     painter.setPen(ColourOf(kGalleryMarkPen));
     const std::vector<GalleryPolyline> check = CheckMarkLines();
     const std::vector<GalleryPolyline> cross = CrossLines();
-    for (size_t i = 0; i < marks_.size() && i < jobTable.size(); ++i) {
-        const GalleryPoint centre = CellCentre(jobTable[i].rect);
+    for (size_t i = 0; i < marks_.size() && i < jobTable_.size(); ++i) {
+        const GalleryPoint centre = CellCentre(jobTable_[i].rect);
         if (marks_[i] & MARK_CHECK) {
             for (const GalleryPolyline& line : check)
                 painter.drawPolyline(ToPolygon(line, centre));
@@ -336,7 +336,7 @@ void CZelView::DrawMarks(QPainter& painter) const
 // ---------------------------------------------------------------------------------------------
 // The worker's gallery drawing (worker thread)
 
-void CZelView::PaintPlaceholder(const RenderRect& area)
+void CZelView::PaintPlaceholder(const PixelRect& area)
 {
     if (surface_.Paint(ToQRect(area), [&](QPainter& p) { p.drawImage(ToQRect(area), placeholder_); }))
         AskRepaint();
@@ -355,7 +355,7 @@ void CZelView::PaintGalleryBackground()
         AskRepaint();
 }
 
-void CZelView::DrawThumbnailLine(const RenderRect& cell, int line)
+void CZelView::DrawThumbnailLine(const PixelRect& cell, int line)
 {
     const FrameLine frameLine = ThumbnailFrameLine(cell, line);
     const QRect reach = ToQRect(cell).adjusted(-kFrameReach, -kFrameReach, kFrameReach, kFrameReach);
@@ -367,12 +367,12 @@ void CZelView::DrawThumbnailLine(const RenderRect& cell, int line)
         AskRepaint();
 }
 
-void CZelView::DrawThumbnailCaption(const RenderRect& cell, int32_t number)
+void CZelView::DrawThumbnailCaption(const PixelRect& cell, int32_t number)
 {
     const QString text = QString::fromStdString(FormatInt(number, kFormatWidth4));
     const CaptionLayout caption = ThumbnailCaption(cell, captionSize_.width(), captionSize_.height());
-    const RenderRect& b = caption.box;
-    const RenderRect& g = caption.grown;
+    const PixelRect& b = caption.box;
+    const PixelRect& g = caption.grown;
     const bool ask = surface_.Paint(ToQRect(g), [&](QPainter& p) {
         p.setFont(captionFont_);
         p.fillRect(ToQRect(b), ColourOf(kCaptionFill));
