@@ -39,6 +39,7 @@ constexpr int32_t kPercentMax = 100;
 constexpr int kPaneInset = 3;       // a pane image is the button less this on every side
 constexpr int kStripeMargin = 5;    // the stripes start this far into the image
 constexpr int32_t kSetCount = 4;
+constexpr int kTextIndent = 2;      // pixels between a value text and its box's right edge
 
 // Help indices of the text table.
 enum Help : int32_t {
@@ -303,6 +304,7 @@ void CPaletteDlg::BuildControls()
         auto* label = ControlAs<QLabel>(text.id);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setIndent(kTextIndent);
     }
     for (int32_t id : {IDC_PAL_COUNT, IDC_PAL_BASE_X, IDC_PAL_BASE_Y, IDC_PAL_BASE_Z})
         ControlAs<QLabel>(id)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -861,7 +863,7 @@ void CPaletteDlg::HoverText(int32_t index, QPoint local)
     auto* label = ControlAs<QLabel>(text.id);
     const std::string plain = FormatInt(palette_.options[std::size_t(text.option)], kValueFormat);
     const QFontMetrics metrics(label->font());
-    const int32_t right = label->contentsRect().right() + 1;
+    const int32_t right = label->contentsRect().right() + 1 - std::max(label->indent(), 0);
     const int32_t digit = DigitUnderMouse(plain, right - local.x(), [&metrics](std::string_view part) {
         return int32_t(metrics.horizontalAdvance(QString::fromLatin1(part.data(), qsizetype(part.size()))));
     });
