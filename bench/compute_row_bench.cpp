@@ -52,15 +52,10 @@ int64_t PlainLoop(int32_t limit, std::vector<int32_t>& out)
 
 void WithComputeRow(int32_t limit, std::vector<int32_t>& out, int threads)
 {
-    double left = kXmin, right = kXmax, top = kYmax, bottom = kYmin, scratch = 0, rowY = 0;
+    zel::ComputePlane plane{kXmin, kXmax, kYmax, kYmin};
     int32_t row = 0;
     zel::ComputeContext c;
-    c.leftX = &left;
-    c.rightX = &right;
-    c.scratch = &scratch;
-    c.topY = &top;
-    c.bottomY = &bottom;
-    c.rowY = &rowY;
+    zel::WireContext(c, plane);
     c.areaRight = c.frameRight = kWidth;
     c.areaBottom = c.frameBottom = kHeight;
     c.maxIterations = &limit;

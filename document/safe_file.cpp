@@ -23,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Indices of the texts "No free space on disk. " and "Write disk error. ".
-constexpr int kTextNoFreeSpace = 104;
-constexpr int kTextWriteError = 106;
-
 constexpr std::size_t kBufferBytes = 1 << 16;
 constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kMaxNameBytes = 255;
@@ -48,7 +44,7 @@ bool DiskFull(int error)
 
 std::string WriteErrorText(int error)
 {
-    return Text(DiskFull(error) ? kTextNoFreeSpace : kTextWriteError);
+    return Text(DiskFull(error) ? TX_NO_FREE_SPACE : TX_WRITE_ERROR);
 }
 
 std::string Reason(int error, const char* fallback)

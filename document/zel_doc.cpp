@@ -10,6 +10,7 @@
 #include "document/safe_file.h"
 #include "engine/fractal_method.h"
 #include "model/global_flags.h"
+#include "model/little_endian.h"
 #include "numbers/format.h"
 #include "numbers/text_table.h"
 
@@ -18,7 +19,6 @@ namespace zel {
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Unexpected end of document ";
-constexpr const char* kTooMany = "Too many pictures for one document (at most 995): ";
 
 using Record = std::array<uint8_t, kRecordSize>;
 
@@ -26,17 +26,6 @@ enum HeaderWord : int {
     H_SUM, H_PICTURES, H_SETS, H_ACTIVE, H_ANNOUNCE, H_SKIP, H_MASK, H_CHECK,
     H_RECORD_SIZE, H_VERSION, H_SPARE, H_ZERO,
 };
-
-void PutWord(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 bool ReadBytes(std::istream& in, uint8_t* buffer, size_t size)
 {
@@ -196,7 +185,7 @@ uint32_t CZelDoc::AddPicture()
 {
     pictures_.push_back(TakePicture());
     current_ = PictureCount() - 1;
-    SetChanged(1);
+    SetChanged(true);
     return Status(0);
 }
 
@@ -205,7 +194,7 @@ uint32_t CZelDoc::MoveCurrentTo(PictureList& list)
     if (current_ >= 0 && current_ < PictureCount()) {
         list.push_back(RemoveAt(pictures_, size_t(current_)));
         current_ = std::min(current_, PictureCount() - 1);
-        SetChanged(1);
+        SetChanged(true);
     }
     return Status(0);
 }
@@ -224,7 +213,7 @@ void CZelDoc::AppendAsCurrent(PictureList& list, size_t index)
 {
     pictures_.push_back(RemoveAt(list, index));
     current_ = PictureCount() - 1;
-    SetChanged(1);
+    SetChanged(true);
 }
 
 uint32_t CZelDoc::UndeleteOne(int32_t fromFirst)
@@ -254,7 +243,7 @@ uint32_t CZelDoc::DeleteAll()
         deleted_.push_back(std::move(picture));
     pictures_.clear();
     current_ = -1;
-    SetChanged(0);
+    SetChanged(false);
     return Status(0);
 }
 
@@ -275,16 +264,16 @@ uint32_t CZelDoc::EraseAllDeleted()
     return Status(0);
 }
 
-void CZelDoc::SetChanged(int32_t on)
+void CZelDoc::SetChanged(bool on)
 {
     if ((flags_.load() & GF_NO_MODIFIED) == 0)
-        modified_ = on != 0;
-    changed_ = on != 0;
+        modified_ = on;
+    changed_ = on;
 }
 
 void CZelDoc::OnNewDocument()
 {
-    SetChanged(0);
+    SetChanged(false);
 }
 
 void CZelDoc::Report(const std::string& text) const
@@ -293,39 +282,74 @@ void CZelDoc::Report(const std::string& text) const
         messageSink_(text);
 }
 
+struct CZelDoc::RecordStream {
+    explicit RecordStream(std::istream& stream) : in(stream) {}
+
+    std::istream& in;
+    Header header;
+    int32_t version = 0;
+    Record record{};
+    uint32_t result = 0;
+
+    // Reads the next record; a file that ends before it is marked truncated.
+    bool Next()
+    {
+        if (ReadBytes(in, record.data(), record.size()))
+            return true;
+        result |= DOCIO_TRUNCATED;
+        return false;
+    }
+};
+
 uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
 {
     const uint32_t mode = flags_.load();
     const bool settings = (mode & GF_READ_SETTINGS) != 0;
     // A settings file never touches the picture lists, even when its header is bad.
     const bool palettesOnly = (mode & GF_PALETTES_ONLY) != 0 || settings;
-    uint32_t result = 0;
 
-    Header header;
+    RecordStream records(in);
     std::array<uint8_t, kHeaderWords * 4> headerBytes{};
     if (ReadBytes(in, headerBytes.data(), headerBytes.size())) {
         for (int w = 0; w < kHeaderWords; ++w)
-            header.word[size_t(w)] = int32_t(GetWord(headerBytes.data() + 4 * w));
+            records.header.word[size_t(w)] = int32_t(GetLe32(headerBytes.data() + 4 * w));
     }
-    if (!HeaderValid(header))
-        result |= DOCIO_INVALID_FORMAT;
-
-    Record record{};
-    auto next = [&]() {
-        if (ReadBytes(in, record.data(), record.size()))
-            return true;
-        result |= DOCIO_TRUNCATED;
-        return false;
-    };
-    const int32_t version = header.word[H_VERSION];
-
+    records.version = records.header.word[H_VERSION];
     // Each stage runs only while the file still delivers whole records.
-    bool ok = (result & DOCIO_INVALID_FORMAT) == 0;
+    if (!HeaderValid(records.header))
+        records.result |= DOCIO_INVALID_FORMAT;
+    else if (ReadPaletteRecords(records, settings) && !palettesOnly)
+        ReadPictureRecords(records, (mode & GF_MERGE) != 0);
+    if (!palettesOnly)
+        current_ = pictures_.empty() ? -1 : 0;
+
+    // Common end. A failed read leaves the changed state as the reading left it: the document
+    // did not become its file.
+    const uint32_t result = records.result;
+    if (!palettesOnly && (result & DOCIO_FAILED) == 0)
+        SetChanged(false);
+    if (result & DOCIO_INVALID_FORMAT)
+        Report(Text(TX_INVALID_FORMAT) + path);
+    if (result & DOCIO_BAD_VERSION)
+        Report(Text(TX_UNSUPPORTED_VERSION));
+    if (result & DOCIO_UNKNOWN_METHOD)
+        Report(Text(TX_UNKNOWN_ITEM));
+    if (result & DOCIO_TRUNCATED)
+        Report(kUnexpectedEnd + path);
+    flags_.fetch_and(~GF_READ_MODES);
+    return result;
+}
+
+bool CZelDoc::ReadPaletteRecords(RecordStream& records, bool settings)
+{
+    const Header& header = records.header;
+    bool ok = true;
     for (int32_t k = 0; ok && k < header.Count(H_SETS); ++k) {
-        ok = next();
+        ok = records.Next();
         const bool keepLoaded = (flags_.load() & GF_SETS_LOADED) != 0 && settings;
         if (ok && k < kPaletteSetRecords && !keepLoaded)
-            appPictures_[size_t(AP_SET1 + k)].ReadRecord(record.data(), version, methods_);
+            appPictures_[size_t(AP_SET1 + k)].ReadRecord(records.record.data(), records.version,
+                                                         methods_);
     }
     if (ok) {
         const uint32_t sets = uint32_t(std::min<int32_t>(header.Count(H_SETS), GF_SETS_COUNT_MASK));
@@ -337,58 +361,47 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
         flags_.store(flags);
     }
     if (ok && header.Count(H_ACTIVE) != 0) {
-        ok = next();
+        ok = records.Next();
         if (ok)
             appPictures_[size_t(settings ? AP_LAST_USED : AP_DOC_PALETTE)].ReadRecord(
-                record.data(), version, methods_);
+                records.record.data(), records.version, methods_);
     }
     for (int32_t k = 0; ok && k < header.Count(H_ANNOUNCE); ++k) {
-        ok = next();
+        ok = records.Next();
         if (ok)
-            appPictures_[AP_STORED_ANNOUNCE].ReadRecord(record.data(), version, methods_);
+            appPictures_[AP_STORED_ANNOUNCE].ReadRecord(records.record.data(), records.version,
+                                                        methods_);
     }
     for (int32_t k = 0; ok && k < header.Count(H_SKIP); ++k)
-        ok = next();
-    if (ok && !palettesOnly) {
-        if ((mode & GF_MERGE) == 0)
-            EraseAll();
-        // Refused pictures join the erased list only after the last record, so that recycling
-        // for the next record cannot overwrite them.
-        PictureList refused;
-        for (int32_t k = 0; ok && k < header.Count(H_PICTURES); ++k) {
-            ok = next();
-            if (!ok)
-                break;
-            std::unique_ptr<Picture> picture = TakePicture();
-            const int32_t status = picture->ReadRecord(record.data(), version, methods_);
-            if (status == 0) {
-                pictures_.push_back(std::move(picture));
-                SetChanged(1);
-            } else {
-                refused.push_back(std::move(picture));
-                result |= uint32_t(status) & (DOCIO_BAD_VERSION | DOCIO_UNKNOWN_METHOD);
-            }
-        }
-        for (auto& picture : refused)
-            erased_.push_back(std::move(picture));
-    }
-    if (!palettesOnly)
-        current_ = pictures_.empty() ? -1 : 0;
+        ok = records.Next();
+    return ok;
+}
 
-    // Common end. A failed read leaves the changed state as the reading left it: the document
-    // did not become its file.
-    if (!palettesOnly && (result & DOCIO_FAILED) == 0)
-        SetChanged(0);
-    if (result & DOCIO_INVALID_FORMAT)
-        Report(Text(TX_INVALID_FORMAT) + path);
-    if (result & DOCIO_BAD_VERSION)
-        Report(Text(TX_UNSUPPORTED_VERSION));
-    if (result & DOCIO_UNKNOWN_METHOD)
-        Report(Text(TX_UNKNOWN_ITEM));
-    if (result & DOCIO_TRUNCATED)
-        Report(kUnexpectedEnd + path);
-    flags_.fetch_and(~(GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY));
-    return result;
+bool CZelDoc::ReadPictureRecords(RecordStream& records, bool merge)
+{
+    if (!merge)
+        EraseAll();
+    // Refused pictures join the erased list only after the last record, so that recycling for
+    // the next record cannot overwrite them.
+    PictureList refused;
+    bool ok = true;
+    for (int32_t k = 0; ok && k < records.header.Count(H_PICTURES); ++k) {
+        ok = records.Next();
+        if (!ok)
+            break;
+        std::unique_ptr<Picture> picture = TakePicture();
+        const int32_t status = picture->ReadRecord(records.record.data(), records.version, methods_);
+        if (status == 0) {
+            pictures_.push_back(std::move(picture));
+            SetChanged(true);
+        } else {
+            refused.push_back(std::move(picture));
+            records.result |= uint32_t(status) & (DOCIO_BAD_VERSION | DOCIO_UNKNOWN_METHOD);
+        }
+    }
+    for (auto& picture : refused)
+        erased_.push_back(std::move(picture));
+    return ok;
 }
 
 bool CZelDoc::WriteRecords(std::ostream& out, bool settings)
@@ -406,7 +419,7 @@ bool CZelDoc::WriteRecords(std::ostream& out, bool settings)
     };
     std::array<uint8_t, kHeaderWords * 4> bytes{};
     for (int w = 0; w < kHeaderWords; ++w)
-        PutWord(bytes.data() + 4 * w, words[size_t(w)]);
+        PutLe32(bytes.data() + 4 * w, words[size_t(w)]);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
     for (int k = 0; k < sets; ++k)
@@ -425,7 +438,8 @@ uint32_t CZelDoc::WriteImage(std::ostream& out, bool& settings)
     const uint32_t mode = flags_.load();
     settings = (mode & GF_SAVE_SETTINGS) != 0 && (mode & GF_SETTINGS_OK) != 0;
     if (!WriteRecords(out, settings)) {
-        Report(kTooMany + FormatInt(PictureCount(), 0));
+        Report("Too many pictures for one document (at most " + FormatInt(kMaxDocumentPictures, 0) +
+               "): " + FormatInt(PictureCount(), 0));
         return DOCIO_TOO_MANY;
     }
     return 0;
@@ -439,7 +453,7 @@ uint32_t CZelDoc::EndWrite(uint32_t result, bool settings)
     flags_.fetch_and(~(GF_PALETTES_ONLY | GF_MERGE));
     // Writing the settings file does not save the document.
     if (!settings && (before & GF_PALETTES_ONLY) == 0)
-        SetChanged(0);
+        SetChanged(false);
     return result;
 }
 
@@ -461,7 +475,7 @@ uint32_t CZelDoc::Open(const std::string& name)
     PlainFileReader reader;
     int error = 0;
     if (!reader.Open(path, error)) {
-        flags_.fetch_and(~(GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY));
+        flags_.fetch_and(~GF_READ_MODES);
         Report(Text(TX_CANT_OPEN) + path);
         return DOCIO_CANT_OPEN;
     }

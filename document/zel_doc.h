@@ -81,7 +81,7 @@ public:
     uint32_t DeleteAll();
     uint32_t EraseAll();
     uint32_t EraseAllDeleted();
-    void SetChanged(int32_t on);
+    void SetChanged(bool on);
 
     int32_t Current() const { return current_; }
     int32_t Remembered() const { return remembered_; }
@@ -122,6 +122,13 @@ private:
     uint32_t MoveCurrentTo(PictureList& list);
     // Moves a picture of `list` to the end of the pictures and makes it current.
     void AppendAsCurrent(PictureList& list, size_t index);
+    // The records of a file being read, one at a time; defined beside Read.
+    struct RecordStream;
+    // The palette sets, the active palette and the announce picture of a file; false once the
+    // file ends early.
+    bool ReadPaletteRecords(RecordStream& records, bool settings);
+    // The pictures of a document, replacing the old ones unless `merge`.
+    bool ReadPictureRecords(RecordStream& records, bool merge);
     // Writes header and records; returns false when the document is too large for a file.
     bool WriteRecords(std::ostream& out, bool settings);
     // Decides the variant (document or settings file) and writes the whole file image.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/internal_errors.h"
+#include "model/colour_ref.h"
 
 namespace zel {
 
@@ -14,9 +15,10 @@ constexpr int32_t kValueColourCap = 1 << 22;
 
 void SetColour(ColourSegment& s, uint32_t colour)
 {
-    s.red = int32_t(colour & 0xFF);
-    s.green = int32_t((colour >> 8) & 0xFF);
-    s.blue = int32_t((colour >> 16) & 0xFF);
+    const ColourBytes bytes = SplitColour(colour);
+    s.red = bytes.red;
+    s.green = bytes.green;
+    s.blue = bytes.blue;
 }
 
 void SetDeltas(ColourSegment& s, uint32_t from, uint32_t to)

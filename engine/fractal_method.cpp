@@ -69,6 +69,16 @@ void InitParams(MethodParam* params)
     }
 }
 
+void WireContext(ComputeContext& context, ComputePlane& plane)
+{
+    context.leftX = &plane.left;
+    context.rightX = &plane.right;
+    context.topY = &plane.top;
+    context.bottomY = &plane.bottom;
+    context.scratch = &plane.scratch;
+    context.rowY = &plane.rowY;
+}
+
 int32_t Rescale(ComputeContext& c)
 {
     const double w = c.frameRight - c.frameLeft;
@@ -127,25 +137,18 @@ int32_t ProbeArea(const ShownPicture& entry, int32_t x, int32_t y, int32_t x2, i
     AppPictureTable& app = AppPictures();
     Picture& scratch = app[2];
     const Picture& src = *entry.picture;
-    scratch.xmax = src.xmax;
-    scratch.xmin = src.xmin;
-    scratch.ymax = src.ymax;
-    scratch.ymin = src.ymin;
-    scratch.realParams = src.realParams;
-    for (int i = 0; i <= 8; ++i)
-        scratch.intParams[i] = src.intParams[i];
+    scratch.TakeWindow(src);
 
     int32_t result = 0;
     int32_t row = 0;
     int32_t limit = src.options[OO_ITERAT];
+    // The scratch picture's window is worked on in place; the last-used picture lends two
+    // numbers for the scratch and next-row values.
+    ComputePlane plane{scratch.xmin, scratch.xmax, scratch.ymax, scratch.ymin, app[1].xmax,
+                       app[1].ymax};
     ComputeContext c;
     c.compute = 1;
-    c.leftX = &scratch.xmin;
-    c.rightX = &scratch.xmax;
-    c.topY = &scratch.ymax;
-    c.bottomY = &scratch.ymin;
-    c.scratch = &app[1].xmax;
-    c.rowY = &app[1].ymax;
+    WireContext(c, plane);
     c.pictureReals = scratch.realParams.data();
     c.pictureInts = scratch.intParams.data();
     c.areaLeft = x;
@@ -171,8 +174,12 @@ int32_t ProbeArea(const ShownPicture& entry, int32_t x, int32_t y, int32_t x2, i
         if ((expand == 0 && result >= iterat) || (expand != 0 && result / expand >= iterat))
             result = kNoEscape;
     }
-    scratch.xmax = scratch.xmin + scratch.xmax;
-    scratch.ymin = scratch.ymax + scratch.ymin;
+    scratch.xmin = plane.left;
+    scratch.xmax = plane.left + plane.right;
+    scratch.ymax = plane.top;
+    scratch.ymin = plane.top + plane.bottom;
+    app[1].xmax = plane.scratch;
+    app[1].ymax = plane.rowY;
     return result;
 }
 

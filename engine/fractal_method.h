@@ -37,6 +37,14 @@ struct ComputeContext {
     int32_t stopped = 0;
 };
 
+// The numbers a ComputeContext works on: the window's edges (Rescale turns right and bottom
+// into the area's width and signed height), its scratch value and the next row's coordinate.
+struct ComputePlane {
+    double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0, scratch = 0.0, rowY = 0.0;
+};
+// Points the context's window, scratch and next-row values at the plane's numbers.
+void WireContext(ComputeContext& context, ComputePlane& plane);
+
 // One parameter slot as the parameter dialog holds it.
 struct MethodParam {
     int32_t index = -1;

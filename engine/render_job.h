@@ -5,18 +5,11 @@
 
 #include <cstdint>
 
+#include "model/pixel_rect.h"
+
 namespace zel {
 
 struct Picture;
-
-// A pixel rectangle of the view's client area; right and bottom are exclusive.
-struct RenderRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
-    bool operator==(const RenderRect&) const = default;
-};
 
 // Bits of RenderJob::jobFlags.
 constexpr uint32_t JOB_FRAME_MASK = 0xF;         // entry whose rectangle is the frame
@@ -41,7 +34,7 @@ constexpr uint32_t JobFlags(int frame, int area, int colour, int window)
 struct RenderJob {
     uint32_t jobFlags = 0;
     Picture* picture = nullptr;
-    RenderRect rect;
+    PixelRect rect;
 };
 
 }  // namespace zel

@@ -22,11 +22,6 @@ int EntryIndex(uint32_t flags, uint32_t shift)
     return int((flags >> shift) & JOB_FRAME_MASK);
 }
 
-PixelRect ToPixels(const RenderRect& r)
-{
-    return {r.left, r.top, r.right, r.bottom};
-}
-
 }  // namespace
 
 RenderWorker::RenderWorker(RenderHost& host, RowEngine& engine) : host_(host), engine_(engine) {}
@@ -41,7 +36,7 @@ void RenderWorker::StartWorker()
     if (thread_.joinable())
         return;
     command_ = 0;
-    renderPending = 1;
+    renderPending = true;
     suspended_ = true;
     SetGate(false);
     thread_ = std::thread([this] { ThreadMain(); });
@@ -79,7 +74,7 @@ int32_t RenderWorker::RequestRender(int32_t code)
         }
         return 0;
     }
-    if (renderPending == 0)
+    if (!renderPending)
         return 0;
     // A suspended worker cannot join a hand-over, and one that has not started yet holds no
     // workerLock to hand over with: the request waits for the resume or the start notice.
@@ -103,7 +98,7 @@ void RenderWorker::HandOver(int32_t code)
     // And leaves windowLock only once it has read the command and copied the request.
     windowLock_.lock();
     command_.store(0, std::memory_order_release);
-    renderPending = 0;
+    renderPending = false;
     workerLock_.unlock();
 }
 
@@ -168,16 +163,14 @@ void RenderWorker::WaitAtGate()
 void RenderWorker::TakeRequest()
 {
     if (cacheOffered_) {
-        cache_ = std::move(offeredCache_);
+        cache_.Reset(std::move(offeredCache_));
         offeredCache_ = {};
         cacheOffered_ = false;
-        cacheKey_ = CacheKey{};
-        maxCachedRow_ = -1;
     }
     uint32_t flags = 0;
     if (request.globalFlags != nullptr)
         flags = request.globalFlags->fetch_and(~GF_RECORD_STATS);
-    fastEdit_ = (flags & GF_FAST_EDIT) != 0 && !cache_.empty();
+    fastEdit_ = (flags & GF_FAST_EDIT) != 0 && !cache_.Empty();
     exporting_ = (flags & GF_EXPORTING) != 0;
     recordStats_ = recordStats_ || (flags & GF_RECORD_STATS) != 0;
     cacheUsable_ = fastEdit_ && request.cacheUsable != 0;
@@ -262,8 +255,12 @@ int32_t RenderWorker::Render()
         SetInternalError(IE_NO_JOB_TABLE);
         return 0;
     }
-    if (jobs_.front().jobFlags & JOB_BACKGROUND)
-        host_.PaintBackground(kViewBackground);
+    if (jobs_.front().jobFlags & JOB_BACKGROUND) {
+        if (jobs_.front().jobFlags & JOB_THUMBNAIL)
+            host_.PaintGalleryBackground();
+        else
+            host_.PaintBackground(kViewBackground);
+    }
     for (size_t d = 0; d < jobs_.size() && !(jobs_[d].jobFlags & JOB_END); ++d) {
         const int32_t stop = DrawJob(d);
         if (stop != 0)
@@ -280,14 +277,14 @@ void RenderWorker::EndRender(int32_t stop, std::chrono::steady_clock::time_point
     // A restarted render records nothing: the render that replaces it records in its place.
     const bool restarted = stop == RENDER_RESTART;
     if (exporting_) {
-        host_.ExportRow(stop != 0 ? -4 : -3, nullptr);
+        host_.ExportRow(stop != 0 ? EXPORT_STOPPED : EXPORT_FINISHED, nullptr);
     } else {
         if (recordStats_ && !restarted) {
             lastMinCount = lastJob_.minCount;
             lastMaxCount = lastJob_.maxCount;
         }
         if (host_.ExportDialogOpen())
-            host_.ExportRow(-5, nullptr);
+            host_.ExportRow(EXPORT_PLAIN_RENDER, nullptr);
     }
     if (!restarted)
         recordStats_ = false;
@@ -326,8 +323,8 @@ int32_t RenderWorker::DrawJob(size_t d)
     const Picture* window = jobs_[windowIx].picture;
     if (colour == nullptr || window == nullptr)
         return 0;
-    const RenderRect area = jobs_[areaIx].rect;
-    const RenderRect frame = jobs_[frameIx].rect;
+    const PixelRect area = jobs_[areaIx].rect;
+    const PixelRect frame = jobs_[frameIx].rect;
     const int32_t rows = area.Height() + kMarginRows;
     const size_t rowValues = size_t(std::max(area.Width() + kMarginRows, 0));
 
@@ -335,59 +332,37 @@ int32_t RenderWorker::DrawJob(size_t d)
     job.colourPicture = colour;
     job.windowPicture = window;
     job.framePicture = entry.picture != nullptr ? entry.picture : window;
-    job.frame = ToPixels(frame);
-    job.area = ToPixels(area);
+    job.frame = frame;
+    job.area = area;
     job.exportMode = exporting_;
     // A hand-over under way gives up the row being computed, however long it is.
     job.stopRequest = &command_;
 
-    // Fast-edit rows are kept in the frame's own layout (row = picture row within the frame + 3,
-    // stride = frame width + 6), from element frame top * screen width of the buffer.
-    const int32_t stride = frame.Width() + kMarginRows;
-    const int32_t layoutRows = frame.Height() + kMarginRows;
-    const int64_t cacheBase = int64_t(frame.top) * screenWidth_;
-    // A frame reaching past the screen would overrun the buffer: it is simply not cached.
-    const bool fitsCache = frame.top >= 0 && screenWidth_ > 0 && frame.Width() > 0 &&
-                           frame.Height() > 0 &&
-                           cacheBase + int64_t(stride) * layoutRows <= int64_t(cache_.size());
-    const CacheKey key{window->ident,      window->xmax, window->xmin, window->ymax,
-                       window->ymin,       colour->options[OO_ITERAT],
-                       colour->options[OO_EXPAND], frame, screenWidth_};
-    // Only a whole frame drawn downwards fills the cache, so the cached rows are always whole.
-    const bool storing = cacheStore_ && !thumbnail && !exporting_ && fitsCache && area == frame;
-    const bool usable = cacheUsable_ && !thumbnail && !exporting_ && fitsCache && key == cacheKey_;
-    const int32_t layoutTop = area.top - frame.top;
-    auto cachedAt = [&](int32_t v) -> int32_t* {
-        const int32_t layoutRow = layoutTop + v;
-        if (layoutRow < 0 || layoutRow >= layoutRows)
-            return nullptr;
-        return cache_.data() + cacheBase + int64_t(layoutRow) * stride + (area.left - frame.left);
-    };
-    bool columnsCached = false;
-    int32_t firstCached = 0, lastCached = -1;
-    auto isCached = [&](int32_t v) {
-        return columnsCached && v >= firstCached && v <= lastCached && cachedAt(v) != nullptr;
-    };
-    bool allCached = false;
+    const FastEditCache::Key key{window->ident, window->xmax, window->xmin, window->ymax,
+                                 window->ymin, colour->options[OO_ITERAT],
+                                 colour->options[OO_EXPAND], frame, screenWidth_};
+    const bool ownRows = !thumbnail && !exporting_;
+    cache_.BeginJob(key, frame, area, screenWidth_, cacheStore_ && ownRows, cacheUsable_ && ownRows);
+    bool placeholder = false;
 
     PipelineHooks hooks;
     hooks.prepare = [&](ComputeContext& context) -> int32_t {
-        if (storing && !usable) {
-            cacheKey_ = key;
-            maxCachedRow_ = -1;
-            cacheAreaTop_ = area.top;
-        }
-        if (usable && maxCachedRow_ >= 0) {
+        cache_.StartRows();
+        if (cache_.Reading()) {
             context.minCount = lastMinCount.load();
             context.maxCount = lastMaxCount.load();
         }
-        firstCached = cacheAreaTop_ - area.top;
-        lastCached = firstCached + maxCachedRow_;
-        columnsCached = usable && area.left >= frame.left && area.right <= frame.right;
-        allCached = isCached(0) && isCached(rows - 1);
         if (trayShown_ && !host_.TrayWanted()) {
             trayShown_ = false;
             host_.ShowProgress(-1, false);
+        }
+        if (thumbnail) {
+            for (int line = 0; line < kThumbnailFrameLines; ++line) {
+                int32_t stop = 0;
+                if (StopPoint(stop))
+                    return stop;
+                host_.DrawThumbnailLine(area, line);
+            }
         }
         return 0;
     };
@@ -399,23 +374,20 @@ int32_t RenderWorker::DrawJob(size_t d)
     hooks.fetchValues = [&](ComputeContext& context, int32_t v, int32_t* values) -> bool {
         if (!thumbnail && host_.TrayWanted())
             TrayProgress(v, rows);
-        if (isCached(v)) {
-            if (!allCached)
+        if (cache_.Has(v)) {
+            if (!cache_.HasAll())
                 engine_.ComputeValueRow(context, false);
-            std::memcpy(values, cachedAt(v), sizeof(int32_t) * rowValues);
+            std::memcpy(values, cache_.Row(v), sizeof(int32_t) * rowValues);
             return true;
         }
         if (thumbnail && host_.SkipThumbnails()) {
             host_.PaintPlaceholder(area);
+            placeholder = true;
             return false;
         }
         engine_.ComputeValueRow(context, true);
-        if (storing && context.stopped == 0) {
-            if (int32_t* slot = cachedAt(v)) {
-                std::memcpy(slot, values, sizeof(int32_t) * rowValues);
-                maxCachedRow_ = std::max(maxCachedRow_, v);
-            }
-        }
+        if (context.stopped == 0)
+            cache_.Store(v, values);
         return true;
     };
     hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t width) -> int32_t {
@@ -427,6 +399,13 @@ int32_t RenderWorker::DrawJob(size_t d)
     const JobResult result = engine_.DrawJob(job, hooks);
     if (!result.skipped)
         lastJob_ = result;
+    // A thumbnail that was drawn in full gets its caption; a placeholder gets none.
+    if (thumbnail && result.stopCode == 0 && !result.skipped && !placeholder) {
+        int32_t stop = 0;
+        if (StopPoint(stop))
+            return stop;
+        host_.DrawThumbnailCaption(area, int32_t(entry.jobFlags & kThumbnailNumberMask));
+    }
     return result.stopCode;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/fast_edit_cache.h"
 #include "engine/render_job.h"
 #include "engine/row_pipeline.h"
 #include "model/global_flags.h"
@@ -28,11 +29,20 @@ constexpr int32_t kCommandMask = 0x16;
 // The worker's busy word while it renders.
 constexpr int32_t kBusyRendering = 0x200;
 
+// Export mode: what ExportRow gets in place of a row number when the render ends.
+constexpr int32_t EXPORT_FINISHED = -3;
+constexpr int32_t EXPORT_STOPPED = -4;
+constexpr int32_t EXPORT_PLAIN_RENDER = -5;  // a render of the view ended while the dialog is open
+
 // Notices to the view (the lParam of its user message).
 constexpr int32_t NOTICE_FIRST_IDLE = -1;      // posted by the application
 constexpr int32_t NOTICE_WORKER_STARTED = -2;  // posted once by the worker
 constexpr int32_t NOTICE_RENDER_ENDED = 1;     // posted whenever the worker goes back to waiting
 
+// Lines of a thumbnail's frame, each drawn after a stop point.
+constexpr int kThumbnailFrameLines = 14;
+// A thumbnail's caption number: the low bits of its jobFlags.
+constexpr uint32_t kThumbnailNumberMask = 0xFFFF;
 
 // The client area's colour under a fresh render (0x00BBGGRR).
 constexpr uint32_t kViewBackground = 0x100078;
@@ -74,9 +84,14 @@ public:
     // Gallery: the thumbnails not yet drawn get a placeholder; cleared at the end of a render.
     virtual bool SkipThumbnails() { return false; }
     virtual void ClearSkipThumbnails() {}
-    virtual void PaintPlaceholder(const RenderRect& /*area*/) {}
+    virtual void PaintPlaceholder(const PixelRect& /*area*/) {}
+    // Gallery drawing: the background under a page (instead of the plain fill), line `line`
+    // of a thumbnail's frame (0 .. 13, before its rows), and its caption `number` after them.
+    virtual void PaintGalleryBackground() { PaintBackground(kViewBackground); }
+    virtual void DrawThumbnailLine(const PixelRect& /*cell*/, int /*line*/) {}
+    virtual void DrawThumbnailCaption(const PixelRect& /*cell*/, int32_t /*number*/) {}
     // Export mode: row y is ready in `pixels` (the area's width of blue, green, red; a
-    // non-zero result stops), or with no pixels -3 finished, -4 stopped, -5 plain render ended.
+    // non-zero result stops), or with no pixels one of the EXPORT_* codes.
     virtual int32_t ExportRow(int32_t /*code*/, const uint8_t* /*pixels*/) { return 0; }
     virtual bool ExportDialogOpen() { return false; }
 };
@@ -119,18 +134,9 @@ public:
 
     // Window-thread state.
     RenderRequest request;
-    int32_t renderPending = 1;
+    int32_t renderPending = true;
 
 private:
-    struct CacheKey {
-        uint32_t ident = 0;
-        double xmax = 0, xmin = 0, ymax = 0, ymin = 0;
-        int32_t iterations = 0, expand = 0;
-        RenderRect frame;
-        int32_t screenWidth = -1;
-        bool operator==(const CacheKey&) const = default;
-    };
-
     void ThreadMain();
     int32_t WaitForCommand();
     void HandOver(int32_t code);
@@ -179,10 +185,7 @@ private:
     bool cacheUsable_ = false;
     bool cacheStore_ = false;
     int32_t screenWidth_ = 0;
-    std::vector<int32_t> cache_;
-    CacheKey cacheKey_;
-    int32_t cacheAreaTop_ = 0;
-    int32_t maxCachedRow_ = -1;
+    FastEditCache cache_;
     bool trayShown_ = false;
     int32_t trayStep_ = 0;
     JobResult lastJob_;

@@ -83,17 +83,10 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     c.frameRight = job.frame.right;
     c.frameTop = job.frame.top;
     c.frameBottom = job.frame.bottom;
-    left_ = window.xmin;
-    right_ = window.xmax;
     // A bitmap file stores its lowest row first, so an export walks the plane upwards.
-    top_ = job.exportMode ? window.ymin : window.ymax;
-    bottom_ = job.exportMode ? window.ymax : window.ymin;
-    c.leftX = &left_;
-    c.rightX = &right_;
-    c.topY = &top_;
-    c.bottomY = &bottom_;
-    c.scratch = &scratch_;
-    c.rowY = &rowY_;
+    plane_ = ComputePlane{window.xmin, window.xmax, job.exportMode ? window.ymin : window.ymax,
+                          job.exportMode ? window.ymax : window.ymin, plane_.scratch, plane_.rowY};
+    WireContext(c, plane_);
     reals_ = window.realParams;
     ints_ = window.intParams;
     c.pictureReals = reals_.data();

@@ -15,17 +15,11 @@
 #include "engine/filters.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pool.h"
+#include "model/pixel_rect.h"
 
 namespace zel {
 
 struct Picture;
-
-// Pixel rectangle; right and bottom exclusive.
-struct PixelRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
-};
 
 struct PipelineJob {
     const Picture* colourPicture = nullptr;  // colours, limits and filters
@@ -105,7 +99,7 @@ private:
     BaseSetup base_;
 
     // The window is worked on in copies: Rescale rewrites them.
-    double left_ = 0.0, right_ = 0.0, top_ = 0.0, bottom_ = 0.0, scratch_ = 0.0, rowY_ = 0.0;
+    ComputePlane plane_;
     std::array<double, kRealParamCount> reals_{};
     std::array<int32_t, kIntParamCount> ints_{};
     int32_t iterations_ = 0;

@@ -1,22 +1,8 @@
 #include "export/bitmap_writer.h"
 
+#include "model/little_endian.h"
+
 namespace zel {
-
-namespace {
-
-void Put16(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 uint32_t BitmapRowSize(int32_t width)
 {
@@ -34,15 +20,15 @@ std::array<uint8_t, kBitmapHeaderSize> BitmapHeader(int32_t width, int32_t heigh
     uint8_t* p = h.data();
     p[0] = 'B';
     p[1] = 'M';
-    Put32(p + 2, BitmapFileSize(width, height));
-    Put32(p + 10, kBitmapHeaderSize);
-    Put32(p + 14, 40);
-    Put32(p + 18, uint32_t(width));
+    PutLe32(p + 2, BitmapFileSize(width, height));
+    PutLe32(p + 10, kBitmapHeaderSize);
+    PutLe32(p + 14, 40);
+    PutLe32(p + 18, uint32_t(width));
     // Positive height: rows are stored bottom-up.
-    Put32(p + 22, uint32_t(height));
-    Put16(p + 26, 1);
-    Put16(p + 28, 24);
-    Put32(p + 34, BitmapRowSize(width) * uint32_t(height));
+    PutLe32(p + 22, uint32_t(height));
+    PutLe16(p + 26, 1);
+    PutLe16(p + 28, 24);
+    PutLe32(p + 34, BitmapRowSize(width) * uint32_t(height));
     return h;
 }
 

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
     const uint32_t result = doc.Read(in, "fuzz.zel");
 
-    Check((flags.load() & (GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS)) == 0);
+    Check((flags.load() & GF_READ_MODES) == 0);
     Check(doc.Current() >= -1 && doc.Current() < doc.PictureCount());
     Check(doc.PictureCount() + doc.DeletedCount() + doc.ErasedCount() <= 3 + 1000);
     Check((result & DOCIO_FAILED) == 0 || !messages.empty());

@@ -17,6 +17,8 @@ constexpr uint32_t GF_READ_SETTINGS = 0x80000;   // one-shot: the next read is t
 constexpr uint32_t GF_SETTINGS_READ = 0x100000;
 constexpr uint32_t GF_MERGE = 0x200000;          // one-shot: the next read appends pictures
 constexpr uint32_t GF_PALETTES_ONLY = 0x400000;  // one-shot: the next read takes palettes only
+// The one-shot modes of a read, cleared once the read is done.
+constexpr uint32_t GF_READ_MODES = GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY;
 
 // Options kept in the settings store, and the rest of the run-time state.
 constexpr uint32_t GF_FAST_EDIT = 0x100;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "model/little_endian.h"
+
 namespace zel {
 
 namespace {
@@ -32,50 +34,37 @@ constexpr std::array<int32_t, kOptionCount> kDefaultOptions = {16, 16, 128, 128,
 constexpr std::array<uint32_t, 4> kDefaultTop = {0xFFC0C0, 0xC04040, 0x800000, 0x400000};
 constexpr std::array<uint32_t, 4> kDefaultBottom = {0x00FF00, 0x00C000, 0x008000, 0x004000};
 
-void PutWord(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 void PutInt(uint8_t* p, int32_t v)
 {
-    PutWord(p, static_cast<uint32_t>(v));
+    PutLe32(p, static_cast<uint32_t>(v));
 }
 
 void PutReal(uint8_t* p, double v)
 {
     const uint64_t bits = std::bit_cast<uint64_t>(v);
-    PutWord(p, uint32_t(bits));
-    PutWord(p + 4, uint32_t(bits >> 32));
+    PutLe32(p, uint32_t(bits));
+    PutLe32(p + 4, uint32_t(bits >> 32));
 }
 
 void PutEntry(uint8_t* p, const PaletteEntry& e)
 {
-    PutWord(p, e.color);
+    PutLe32(p, e.color);
     PutInt(p + 4, e.weight);
-}
-
-uint32_t GetWord(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 int32_t GetInt(const uint8_t* p)
 {
-    return static_cast<int32_t>(GetWord(p));
+    return static_cast<int32_t>(GetLe32(p));
 }
 
 double GetReal(const uint8_t* p)
 {
-    return std::bit_cast<double>(uint64_t(GetWord(p)) | uint64_t(GetWord(p + 4)) << 32);
+    return std::bit_cast<double>(uint64_t(GetLe32(p)) | uint64_t(GetLe32(p + 4)) << 32);
 }
 
 PaletteEntry GetEntry(const uint8_t* p)
 {
-    return PaletteEntry{GetWord(p), GetInt(p + 4)};
+    return PaletteEntry{GetLe32(p), GetInt(p + 4)};
 }
 
 const uint8_t* StoredEntry(const uint8_t* record, std::size_t palette, int32_t index)
@@ -188,9 +177,9 @@ void Picture::CopyFrom(const Picture& other)
 void Picture::WriteRecord(uint8_t* record) const
 {
     std::fill_n(record, kRecordSize, uint8_t(0));
-    PutWord(record + kAtIdent, ident);
-    PutWord(record + kAtFlags, flags);
-    PutWord(record + kAtMasks, masks);
+    PutLe32(record + kAtIdent, ident);
+    PutLe32(record + kAtFlags, flags);
+    PutLe32(record + kAtMasks, masks);
     for (int i = 0; i < kOptionCount; ++i)
         PutInt(record + kAtOptions + std::size_t(i) * 4, options[i]);
     for (int i = 0; i < kIntParamCount; ++i)
@@ -208,13 +197,23 @@ void Picture::WriteRecord(uint8_t* record) const
     PutReal(record + kAtYmin, ymin);
     for (int i = 0; i < kRealParamCount; ++i)
         PutReal(record + kAtRealParams + std::size_t(i) * 8, realParams[i]);
-    PutWord(record + kAtTag, kQuilTag);
+    PutLe32(record + kAtTag, kQuilTag);
+}
+
+void Picture::TakeWindow(const Picture& other)
+{
+    xmax = other.xmax;
+    xmin = other.xmin;
+    ymax = other.ymax;
+    ymin = other.ymin;
+    realParams = other.realParams;
+    std::copy_n(other.intParams.begin(), kMethodIntParamCount, intParams.begin());
 }
 
 int32_t Picture::ReadRecord(const uint8_t* record, int32_t version, const MethodLookup& methods)
 {
     Reset();
-    flags = GetWord(record + kAtFlags);
+    flags = GetLe32(record + kAtFlags);
     options.fill(0);
     top.fill(PaletteEntry{});
     bottom.fill(PaletteEntry{});
@@ -229,7 +228,7 @@ int32_t Picture::ReadRecord(const uint8_t* record, int32_t version, const Method
     intParams[IP_METHOD_INDEX] = 0;
 
     int32_t status = 0;
-    const uint32_t storedIdent = GetWord(record + kAtIdent);
+    const uint32_t storedIdent = GetLe32(record + kAtIdent);
     const int slot = methods.Find(storedIdent);
     if (slot >= 0) {
         ident = storedIdent;

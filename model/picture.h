@@ -144,6 +144,9 @@ struct Picture {
     // Sets every field to its default, then applies the template if one is given.
     void Reset(const PictureTemplate* t = nullptr);
     void CopyFrom(const Picture& other);
+    // Takes the other picture's window and the method's parameters (intParams below
+    // kMethodIntParamCount): what a zoom or a probe moves between pictures.
+    void TakeWindow(const Picture& other);
     // Fills a 624-byte buffer with the stored record (little-endian, field by field).
     void WriteRecord(uint8_t* record) const;
     // Fills and normalises this picture from a stored record; returns 0 or RECORD_* bits.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/colour_ref.h"
 #include "numbers/format.h"
 
 namespace zel {
@@ -228,9 +229,7 @@ const char* Text(int index)
 
 char* ColorText(std::span<char> dst, uint32_t color)
 {
-    const int32_t red = int32_t(color & 0xFF);
-    const int32_t green = int32_t((color >> 8) & 0xFF);
-    const int32_t blue = int32_t((color >> 16) & 0xFF);
+    const auto [red, green, blue] = SplitColour(color);
     const struct {
         const char* label;
         int32_t value;

@@ -78,6 +78,8 @@ enum TextIndex : int {
     TX_INVALID_FORMAT = 79,
     TX_UNSUPPORTED_VERSION = 80,
     TX_UNKNOWN_ITEM = 81,
+    TX_NO_FREE_SPACE = 104,
+    TX_WRITE_ERROR = 106,
     TX_GUARD = 201,
     TX_END = 202,
 };

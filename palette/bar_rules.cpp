@@ -153,7 +153,7 @@ std::string NoticeText(const StripNotice& notice, const EntryRefs& refs)
 
 LevelImage LevelImageOf(int32_t level, int32_t width, int32_t height)
 {
-    const RenderRect inner{4, 3, width - 4, height - 3};
+    const PixelRect inner{4, 3, width - 4, height - 3};
     LevelImage image;
     image.column = {inner.left + inner.Width() / 4, inner.top, inner.right - inner.Width() / 4,
                     inner.bottom};

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "model/picture.h"
-#include "engine/render_job.h"
+#include "model/pixel_rect.h"
 #include "palette/strip_model.h"
 
 namespace zel {
@@ -82,8 +82,8 @@ std::string NoticeText(const StripNotice& notice, const EntryRefs& refs);
 constexpr uint32_t kLevelColumnColour = 0x606000;
 constexpr uint32_t kLevelBarColour = 0x0000FF;
 struct LevelImage {
-    RenderRect column;
-    RenderRect bar;
+    PixelRect column;
+    PixelRect bar;
 };
 LevelImage LevelImageOf(int32_t level, int32_t width, int32_t height);
 

@@ -320,7 +320,7 @@ QIcon CPaletteBar::LevelIcon(int32_t level) const
     pixmap.fill(palette().color(QPalette::Button));
     QPainter p(&pixmap);
     const LevelImage image = LevelImageOf(level, size.width(), size.height());
-    auto fill = [&p](const RenderRect& r, uint32_t colour) {
+    auto fill = [&p](const PixelRect& r, uint32_t colour) {
         if (r.Width() > 0 && r.Height() > 0)
             p.fillRect(r.left, r.top, r.Width(), r.Height(), ColourOf(colour));
     };

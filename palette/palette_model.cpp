@@ -112,12 +112,7 @@ void ApplyPalette(Picture& picture, const Picture& source)
     merged.flags = picture.flags;
     merged.masks = picture.masks;
     merged.ident = picture.ident;
-    merged.xmax = picture.xmax;
-    merged.xmin = picture.xmin;
-    merged.ymax = picture.ymax;
-    merged.ymin = picture.ymin;
-    merged.realParams = picture.realParams;
-    std::copy_n(picture.intParams.begin(), kMethodIntParamCount, merged.intParams.begin());
+    merged.TakeWindow(picture);
     RebalanceLevel(merged, LEVEL_MIDDLE);
     RebalanceLevel(merged, LEVEL_TOP);
     RebalanceLevel(merged, LEVEL_BOTTOM);

@@ -37,7 +37,7 @@ uint32_t KeysOf(const QMouseEvent* event)
 }
 
 // One ring of a border: light on the top and left edges, dark on the bottom and right.
-void Ring(QPainter& p, const RenderRect& r, uint32_t light, uint32_t dark)
+void Ring(QPainter& p, const PixelRect& r, uint32_t light, uint32_t dark)
 {
     p.setPen(ColourOf(light));
     p.drawLine(r.left, r.top, r.right - 1, r.top);
@@ -47,7 +47,7 @@ void Ring(QPainter& p, const RenderRect& r, uint32_t light, uint32_t dark)
     p.drawLine(r.right - 1, r.top, r.right - 1, r.bottom - 1);
 }
 
-void Border(QPainter& p, RenderRect r, uint32_t flags, bool sunken, uint32_t background)
+void Border(QPainter& p, PixelRect r, uint32_t flags, bool sunken, uint32_t background)
 {
     if (!(flags & (ROW_SUNKEN | ROW_RAISED))) {
         // An inset row only parts its cells with the background, one pixel further out.
@@ -63,7 +63,7 @@ void Border(QPainter& p, RenderRect r, uint32_t flags, bool sunken, uint32_t bac
     Ring(p, r, sunken ? kInnerDark : kInnerLight, sunken ? kInnerLight : kInnerDark);
 }
 
-void Chevrons(QPainter& p, const RenderRect& r, int32_t half, bool down)
+void Chevrons(QPainter& p, const PixelRect& r, int32_t half, bool down)
 {
     const int32_t cx = (r.left + r.right) / 2;
     const int32_t cy = (r.top + r.bottom) / 2;
@@ -180,7 +180,7 @@ void CPaletteStrip::paintEvent(QPaintEvent*)
         }
         for (int32_t cell = 0; cell < model_.CellCount(row); ++cell) {
             const int32_t code = CellCode(row, cell);
-            const RenderRect r = model_.CellRect(code);
+            const PixelRect r = model_.CellRect(code);
             if (r.Width() < 2 || r.Height() < 2)
                 continue;
             const PaletteEntry& entry = *model_.Entry(code);
@@ -230,7 +230,7 @@ void CPaletteStrip::paintEvent(QPaintEvent*)
     const int32_t selected = model_.Selected();
     const PaletteEntry* marked = model_.Entry(selected);
     if (marked != nullptr && (model_.RowDescription(selected >> 8).flags & ROW_MARKER)) {
-        const RenderRect r = model_.CellRect(selected);
+        const PixelRect r = model_.CellRect(selected);
         if (r.Width() >= 2 && r.Height() >= 2) {
             const int32_t cx = (r.left + r.right) / 2;
             const int32_t cy = (r.top + r.bottom) / 2;

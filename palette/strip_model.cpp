@@ -29,7 +29,7 @@ int32_t Fraction(int32_t length, int32_t num, int32_t den, bool exact)
     return length / den * num;
 }
 
-bool Contains(const RenderRect& r, int32_t x, int32_t y)
+bool Contains(const PixelRect& r, int32_t x, int32_t y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
@@ -104,7 +104,7 @@ void StripModel::Create(uint32_t background, std::span<const StripRow> rows, Hoo
         Row row;
         row.desc = desc;
         row.count = std::max<int32_t>(int32_t(desc.flags & ROW_COUNT_MASK), 1);
-        row.cells.assign(size_t(row.count), RenderRect{});
+        row.cells.assign(size_t(row.count), PixelRect{});
         row.states.assign(size_t(row.count), 0);
         row.rect = {-1, -1, -1, -1};
         rows_.push_back(std::move(row));
@@ -136,14 +136,14 @@ void StripModel::BindRow(std::span<PaletteEntry> entries, int32_t row, int32_t c
         r.desc.id = id;
     if (styleBits != 0)
         r.desc.flags = (r.desc.flags & ~ROW_BIND_MASK) | styleBits;
-    r.cells.assign(size_t(r.count), RenderRect{});
+    r.cells.assign(size_t(r.count), PixelRect{});
     r.states.assign(size_t(r.count), 0);
     if (r.positioned)
         LayoutCells(r);
     Repaint();
 }
 
-bool StripModel::ResolveEdge(int32_t anchor, int index, const RenderRect& client,
+bool StripModel::ResolveEdge(int32_t anchor, int index, const PixelRect& client,
                              int32_t& edge) const
 {
     const bool horizontal = index == 0 || index == 2;
@@ -156,7 +156,7 @@ bool StripModel::ResolveEdge(int32_t anchor, int index, const RenderRect& client
     const int32_t k = anchor & ~ANCHOR_FAR;
     if (k < 0 || k >= RowCount() || !rows_[size_t(k)].positioned)
         return false;
-    const RenderRect& r = rows_[size_t(k)].rect;
+    const PixelRect& r = rows_[size_t(k)].rect;
     if (horizontal)
         edge = far ? r.right : r.left;
     else
@@ -186,7 +186,7 @@ void StripModel::Relayout(int32_t width, int32_t height)
                 continue;
             }
             const auto& f = row.desc.fractions;
-            RenderRect rect{edges[0], edges[1], edges[2], edges[3]};
+            PixelRect rect{edges[0], edges[1], edges[2], edges[3]};
             rect.right = rect.left + Fraction(rect.right - rect.left, f[0], f[1],
                                               row.desc.flags & ROW_EXACT_X);
             rect.bottom = rect.top + Fraction(rect.bottom - rect.top, f[2], f[3],
@@ -205,13 +205,13 @@ void StripModel::LayoutCells(Row& row)
     const bool inset = row.desc.flags & ROW_INSET;
     const bool vertical = row.desc.flags & ROW_VERTICAL;
     std::vector<int32_t> parts(size_t(row.count));
-    const RenderRect& r = row.rect;
+    const PixelRect& r = row.rect;
     int32_t start = vertical ? r.top : r.left;
     if (inset)
         ++start;
     SplitEven(parts, (vertical ? r.bottom : r.right) - start, row.count);
     for (int32_t i = 0; i < row.count; ++i) {
-        RenderRect cell = r;
+        PixelRect cell = r;
         if (vertical) {
             cell.top = start;
             cell.bottom = start + parts[size_t(i)];
@@ -244,13 +244,13 @@ bool StripModel::ValidCell(int32_t code) const
     return !r.entries.empty() && cell < r.count;
 }
 
-RenderRect StripModel::CellRect(int32_t code) const
+PixelRect StripModel::CellRect(int32_t code) const
 {
     if (code < 0 || (code >> 8) >= RowCount())
         return {};
     const Row& r = RowOf(code);
     const int32_t cell = code & 0xFF;
-    return cell < r.count ? r.cells[size_t(cell)] : RenderRect{};
+    return cell < r.count ? r.cells[size_t(cell)] : PixelRect{};
 }
 
 const PaletteEntry* StripModel::Entry(int32_t code) const
@@ -326,7 +326,7 @@ std::vector<StripPoint> StripModel::WeightGraph(int32_t row) const
     };
     points.push_back({r.rect.left + 1, yOf(0)});
     for (int32_t i = 0; i < graphCells; ++i) {
-        const RenderRect& c = r.cells[size_t(i)];
+        const PixelRect& c = r.cells[size_t(i)];
         points.push_back({c.left + c.Width() / 3, yOf(i)});
         points.push_back({c.left + 2 * c.Width() / 3, yOf(i)});
     }
@@ -345,7 +345,7 @@ std::optional<WeightHandle> StripModel::HandleOf(int32_t code) const
     if ((r.desc.flags & ROW_FIXED_LAST) && cell == r.count - 1)
         return std::nullopt;
     const std::vector<StripPoint> graph = WeightGraph(code >> 8);
-    const RenderRect& c = r.cells[size_t(cell)];
+    const PixelRect& c = r.cells[size_t(cell)];
     WeightHandle handle;
     handle.left = c.left + c.Width() / 4;
     handle.right = handle.left + c.Width() / 2;
@@ -363,7 +363,7 @@ int32_t StripModel::ChevronHalfSize(int32_t row) const
     if (row < 0 || row >= RowCount())
         return 0;
     const Row& r = rows_[size_t(row)];
-    const RenderRect& last = r.cells.back();
+    const PixelRect& last = r.cells.back();
     return std::max((std::min(last.Width(), last.Height()) - 6) / 2, 0);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/picture.h"
-#include "engine/render_job.h"
+#include "model/pixel_rect.h"
 
 namespace zel {
 
@@ -171,9 +171,9 @@ public:
     const StripRow& RowDescription(int32_t row) const { return rows_[size_t(row)].desc; }
     bool RowPositioned(int32_t row) const { return rows_[size_t(row)].positioned; }
     bool RowBound(int32_t row) const { return !rows_[size_t(row)].entries.empty(); }
-    RenderRect RowRect(int32_t row) const { return rows_[size_t(row)].rect; }
+    PixelRect RowRect(int32_t row) const { return rows_[size_t(row)].rect; }
     int32_t CellCount(int32_t row) const { return rows_[size_t(row)].count; }
-    RenderRect CellRect(int32_t code) const;
+    PixelRect CellRect(int32_t code) const;
     // The cell's entry; null for no cell or an unbound row.
     const PaletteEntry* Entry(int32_t code) const;
     bool ButtonDrawnPressed(int32_t code) const;
@@ -194,10 +194,10 @@ public:
 private:
     struct Row {
         StripRow desc;
-        RenderRect rect;
+        PixelRect rect;
         bool positioned = false;
         int32_t count = 1;
-        std::vector<RenderRect> cells;
+        std::vector<PixelRect> cells;
         std::span<PaletteEntry> entries;
         std::vector<int32_t> states;  // kButtonPressed while a button is drawn pressed
         WeightCallback weightCallback;
@@ -209,7 +209,7 @@ private:
     uint32_t Flags(int32_t code) const { return RowOf(code).desc.flags; }
     PaletteEntry* MutableEntry(int32_t code);
     bool ShareGroup(int32_t a, int32_t b) const;
-    bool ResolveEdge(int32_t anchor, int index, const RenderRect& client, int32_t& edge) const;
+    bool ResolveEdge(int32_t anchor, int index, const PixelRect& client, int32_t& edge) const;
     void LayoutCells(Row& row);
     int32_t ComputeTransferMode(int32_t target, uint32_t keys) const;
     int32_t CurrentAdjustCode(int32_t heldCell) const;
@@ -226,7 +226,7 @@ private:
     std::vector<Row> rows_;
     Hooks hooks_;
     std::array<uint32_t, kCustomColours> custom_{};
-    RenderRect client_;
+    PixelRect client_;
 
     int32_t selected_ = kNoCell;
     int32_t pendingClick_ = kNoCell;

@@ -5,11 +5,14 @@
 
 #include <QPainter>
 
+#include "model/colour_ref.h"
+
 namespace zel {
 
 QColor ColourOf(uint32_t colour)
 {
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    const ColourBytes bytes = SplitColour(colour);
+    return QColor(int(bytes.red), int(bytes.green), int(bytes.blue));
 }
 
 void PaintSurface::Resize(int width, int height, uint32_t colour)
@@ -48,6 +51,21 @@ bool PaintSurface::WriteRow(int x, int y, int width, const uint8_t* bgr)
         return false;
     std::memcpy(image_.scanLine(y) + left * 3, bgr + (left - x) * 3, size_t(right - left) * 3);
     return MarkDirty(QRect(left, y, right - left, 1));
+}
+
+bool PaintSurface::Paint(const QRect& area, const std::function<void(QPainter&)>& draw)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (image_.isNull())
+        return false;
+    {
+        QPainter painter(&image_);
+        draw(painter);
+    }
+    const QRect changed = area.intersected(image_.rect());
+    if (changed.isEmpty())
+        return false;
+    return MarkDirty(changed);
 }
 
 bool PaintSurface::MarkDirty(const QRect& rect)

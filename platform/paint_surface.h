@@ -4,6 +4,7 @@
 // since the last repaint is collected so that one queued repaint serves many rows.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include <QColor>
@@ -28,6 +29,9 @@ public:
     // Any thread: width pixels of blue, green, red at (x, y), clipped to the image. Returns
     // true when the caller should ask for a repaint.
     bool WriteRow(int x, int y, int width, const uint8_t* bgr);
+    // Any thread: runs draw with a painter on the image; `area` is the part it changes.
+    // Returns true when the caller should ask for a repaint.
+    bool Paint(const QRect& area, const std::function<void(QPainter&)>& draw);
     // Window thread: the area written since the last call; the next write asks for a repaint.
     QRect TakeDirty();
     // Window thread: draws the part of the image under target.

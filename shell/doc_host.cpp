@@ -43,7 +43,7 @@ bool DocHost::Modified()
     return document_.IsModified();
 }
 
-void DocHost::SetChanged(int32_t on)
+void DocHost::SetChanged(bool on)
 {
     document_.SetChanged(on);
 }

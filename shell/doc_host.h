@@ -24,7 +24,7 @@ public:
     const Picture* Current(int32_t& index) override;
     void NewDocument() override;
     bool Modified() override;
-    void SetChanged(int32_t on) override;
+    void SetChanged(bool on) override;
     ReadOutcome ReadFile(const std::string& path) override;
     // A failed write is told at once, in `error`, rather than kept for later.
     bool WriteFile(const std::string& path, std::string& error) override;

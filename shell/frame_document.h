@@ -31,7 +31,7 @@ public:
     virtual void NewDocument() = 0;
     // The framework's modified flag (the one behind the save prompt).
     virtual bool Modified() = 0;
-    virtual void SetChanged(int32_t on) = 0;
+    virtual void SetChanged(bool on) = 0;
     // Reads a file in the modes the flag word asks for; the document reports its problems to
     // the message list itself.
     virtual ReadOutcome ReadFile(const std::string& path) = 0;

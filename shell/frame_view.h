@@ -4,16 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/render_worker.h"
 #include "view/view_codes.h"
 
 class QWidget;
 
 namespace zel {
-
-// Notices around system commands: stop, suspend the worker, resume it.
-constexpr int32_t NOTICE_STOP = 16;
-constexpr int32_t NOTICE_SUSPEND = 256;
-constexpr int32_t NOTICE_RESUME = 512;
 
 class FrameView {
 public:
@@ -29,11 +25,15 @@ public:
     // "&Create bitmap" (the export dialog) and "Pre&view bitmap".
     virtual void CreateBitmap() {}
     virtual void PreviewBitmap() {}
+    // The picture is about to be replaced (New, Open): a pending selection goes.
+    virtual void DropSelection() = 0;
     // The application message: -1 first idle; the worker's codes otherwise.
     virtual void UserMessage(int64_t code) = 0;
-    // NOTICE_* around system commands.
+    // Around system commands: RENDER_STOP, RENDER_SUSPEND, RENDER_RESUME.
     virtual void SystemNotice(int32_t code) = 0;
     virtual void UpdateCursor(bool busy) = 0;
+    // In gallery mode the index the "Pic" pane shows (-1 none); false outside the gallery.
+    virtual bool GalleryShownIndex(int32_t& /*index*/) const { return false; }
     // Replaces the view's copy of the document's current, deleted and erased bits.
     virtual void SetDocumentBits(uint32_t status) = 0;
     // The active palette was edited.

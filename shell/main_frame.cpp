@@ -98,7 +98,7 @@ public:
         frame_.SetRecentFiles({});
     }
     void RunFastEdit() override { frame_.ExecuteCommand(ID_FAST_EDIT); }
-    WindowRect WindowRectNow() override
+    PixelRect WindowRectNow() override
     {
         return {frame_.x(), frame_.y(), frame_.x() + frame_.width(), frame_.y() + frame_.height()};
     }
@@ -130,7 +130,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     : QMainWindow(parent), tick_(tick), store_(store), commands_(new CommandTable(this)),
       tray_(std::make_unique<TrayIcon>())
 {
-    const WindowRect& rect = App().window.rect;
+    const PixelRect& rect = App().window.rect;
     if (rect.right > rect.left && rect.bottom > rect.top) {
         move(rect.left, rect.top);
         resize(rect.right - rect.left, rect.bottom - rect.top);
@@ -274,6 +274,12 @@ void CMainFrame::BindCommands()
              s.enabled = busy || (f.StatusWord() & VF_SELECTION);
              f.tryButton_->setEnabled(s.enabled);
          }},
+        {ID_GALLERY, [](CMainFrame& f) { f.RouteToView(VC_GALLERY); },
+         [](CMainFrame& f, CommandState& s) {
+             s.enabled = f.PictureCount() > 0;
+             s.checkable = true;
+             s.checked = f.StatusWord() & VF_GALLERY;
+         }},
         {ID_BACK, [](CMainFrame& f) { f.RouteToView(VC_BACK); },
          [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_START); }},
         {ID_FORWARD, [](CMainFrame& f) { f.RouteToView(VC_FORWARD); },
@@ -395,7 +401,10 @@ void CMainFrame::BindCommands()
             [this, slot] {
                 if (slot < recentFiles_.size()) OpenDocumentFile(recentFiles_[slot]);
             },
-            [this, slot](CommandState& s) { s.enabled = slot < recentFiles_.size(); });
+            [this, slot](CommandState& s) {
+                s.enabled = slot < recentFiles_.size();
+                s.visible = slot == 0 || s.enabled;
+            });
     }
 }
 
@@ -473,6 +482,11 @@ bool CMainFrame::StatusBarShown() const
     return !statusBar()->isHidden();
 }
 
+void CMainFrame::ShowStatusText(const std::string& text)
+{
+    panes_[0]->setText(Latin(text.c_str()));
+}
+
 void CMainFrame::SetBarText(const std::string& text)
 {
     palette_->SetBarText(text);
@@ -534,7 +548,7 @@ void CMainFrame::OnTick()
 void CMainFrame::UpdateStatusPanes()
 {
     int32_t index = -1;
-    if (document_) document_->Current(index);
+    if (!(view_ && view_->GalleryShownIndex(index)) && document_) document_->Current(index);
     panes_[1]->setText(index >= 0 ? Latin("Pic ") + QString::fromStdString(FormatInt(index + 1, 4))
                                   : QString());
 
@@ -737,7 +751,7 @@ void CMainFrame::OnOptions()
     setup.registered = flags & GF_REGISTERED;
     setup.appliedChoice = App().announceChoice;
     setup.flatAllowed = App().controlsVersion >= kFlatBarsVersion;
-    const WindowRect now{x(), y(), x() + width(), y() + height()};
+    const PixelRect now{x(), y(), x() + width(), y() + height()};
     setup.moved = !(now == App().window.rect) || App().window.rejected;
     int32_t index = -1;
     const Picture* current = document_ ? document_->Current(index) : nullptr;
@@ -794,6 +808,7 @@ bool CMainFrame::NewDocument()
     document_->NewDocument();
     documentPath_.clear();
     UpdateTitle();
+    if (view_) view_->DropSelection();
     if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
     RefreshInterface();
     return true;
@@ -876,7 +891,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
     const std::size_t messagesBefore = App().messageText.Text().size();
     const ReadOutcome outcome = document_->ReadFile(full.toStdString());
     // A file that could not be opened never reaches the reader: its modes must not linger.
-    ClearFlags(GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS);
+    ClearFlags(GF_READ_MODES);
     if (outcome == ReadOutcome::Read) {
         if (!modes) documentPath_ = full;
         AddRecentFile(full);
@@ -889,6 +904,8 @@ bool CMainFrame::OpenDocumentFile(const QString& path)
         }
     }
     UpdateTitle();
+    // Pictures read in replace the one shown, and a selection made on it; palettes alone do not.
+    if (view_ && outcome != ReadOutcome::NotRead && !(modes & GF_PALETTES_ONLY)) view_->DropSelection();
     AfterRead();
     UpdateUrgent();
     // A file that could not be read is said at once; its lines stay under "Urgent" as well.
@@ -955,7 +972,7 @@ bool CMainFrame::WriteSettingsFile()
     set1.ymin = double(spareColours_[3].color);
     const std::string stored = App().stored.zelIni.empty() ? DefaultSettingsPath() : App().stored.zelIni;
     const std::optional<std::string> path = ExpandPath(stored);
-    std::string error = "Can't create " + stored;
+    std::string error = Text(TX_CANT_CREATE) + stored;
     SetFlags(GF_SAVE_SETTINGS);
     const bool ok = path && document_->WriteFile(*path, error);
     ClearFlags(GF_SAVE_SETTINGS);
@@ -1011,37 +1028,32 @@ void CMainFrame::SetRecentFiles(const QStringList& files)
 
 void CMainFrame::RebuildRecentMenu()
 {
-    QAction* placeholder = commands_->Action(ID_FILE_MRU_FIRST);
+    QAction* first = commands_->Action(ID_FILE_MRU_FIRST);
     QMenu* menu = commands_->MenuOf(ID_FILE_MRU_FIRST);
-    if (!placeholder || !menu) return;
-    for (QAction*& action : recentActions_) {
-        if (!action) continue;
-        menu->removeAction(action);
-        action->deleteLater();
-        action = nullptr;
-    }
-    placeholder->setText(Latin(MenuText(ID_FILE_MRU_FIRST)));
-    if (recentFiles_.isEmpty()) {
-        placeholder->setVisible(true);
-        return;
-    }
-    // The first entry uses the placeholder's own action, so the table keeps routing it.
-    for (int k = 0; k < recentFiles_.size(); ++k) {
-        const QString text = Latin("&") + QString::fromStdString(FormatInt(k + 1, 0)) + ' ' +
-                             QFileInfo(recentFiles_[k]).fileName();
-        if (k == 0) {
-            placeholder->setText(text);
-            placeholder->setToolTip(recentFiles_[k]);
-            continue;
+    if (!first || !menu) return;
+    // The four entries are made once, the other three right after the table's own first one.
+    if (!recentActions_[0]) {
+        recentActions_[0] = first;
+        const QList<QAction*> actions = menu->actions();
+        const qsizetype next = actions.indexOf(first) + 1;
+        QAction* before = next < actions.size() ? actions[next] : nullptr;
+        for (std::size_t k = 1; k < recentActions_.size(); ++k) {
+            recentActions_[k] = commands_->MakeAction(ID_FILE_MRU_FIRST + uint32_t(k), QString());
+            menu->insertAction(before, recentActions_[k]);
         }
-        const uint32_t id = ID_FILE_MRU_FIRST + uint32_t(k);
-        QAction* action = new QAction(text, this);
-        action->setToolTip(recentFiles_[k]);
-        connect(action, &QAction::triggered, this, [this, id] { commands_->Execute(id); });
-        QList<QAction*> actions = menu->actions();
-        const int at = int(actions.indexOf(placeholder)) + k;
-        menu->insertAction(at < actions.size() ? actions[at] : nullptr, action);
-        recentActions_[k] = action;
+    }
+    // Without recent files the first entry says so (and is grayed); unused entries are hidden.
+    for (int k = 0; k < int(recentActions_.size()); ++k) {
+        QAction* action = recentActions_[std::size_t(k)];
+        if (k < recentFiles_.size()) {
+            action->setText(Latin("&") + QString::fromStdString(FormatInt(k + 1, 0)) + ' ' +
+                            QFileInfo(recentFiles_[k]).fileName());
+            action->setToolTip(recentFiles_[k]);
+        } else {
+            action->setText(k == 0 ? Latin(MenuText(ID_FILE_MRU_FIRST)) : QString());
+            action->setToolTip(QString());
+        }
+        action->setVisible(k == 0 || k < recentFiles_.size());
     }
 }
 
@@ -1051,7 +1063,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (document_) document_->SetChanged(0);
+    if (document_) document_->SetChanged(false);
     WriteSettingsFile();
     tray_->Remove();
     event->accept();
@@ -1067,9 +1079,9 @@ void CMainFrame::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange) return;
     // Around minimise, maximise and restore the view hears 16 and then 512, as around any
     // window command; the new size starts the next render.
-    if (view_) view_->SystemNotice(NOTICE_STOP);
+    if (view_) view_->SystemNotice(RENDER_STOP);
     trayWanted = isMinimized();
-    if (view_) view_->SystemNotice(NOTICE_RESUME);
+    if (view_) view_->SystemNotice(RENDER_RESUME);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

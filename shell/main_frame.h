@@ -83,6 +83,7 @@ public:
     // FrameLink
     void AddMessage(const std::string& text) override { AddMessage(text.c_str(), true); }
     void SetBarText(const std::string& text) override;
+    void ShowStatusText(const std::string& text) override;
     void RefreshInterface() override;
     Picture& ActivePicture() override { return activePicture_; }
     void ShowActivePalette() override;

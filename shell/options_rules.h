@@ -68,7 +68,7 @@ public:
     // Remove the registration and drop the recent-file list.
     virtual void UnregisterShell() = 0;
     virtual void RunFastEdit() = 0;
-    virtual WindowRect WindowRectNow() = 0;
+    virtual PixelRect WindowRectNow() = 0;
     virtual std::string BitmapPath() = 0;
     virtual void AddMessage(const std::string& text, bool newLine) = 0;
 };

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "model/global_flags.h"
+#include "numbers/text_table.h"
 #include "platform/settings_store.h"
 
 namespace zel {
@@ -69,7 +70,7 @@ std::string ReadStoredSettings(SettingsStore& store, uint32_t& globalFlags, int3
     return {};
 }
 
-std::optional<WindowRect> ParseWindowPosition(const std::string& text)
+std::optional<PixelRect> ParseWindowPosition(const std::string& text)
 {
     int32_t numbers[4] = {};
     std::size_t pos = 0;
@@ -81,10 +82,10 @@ std::optional<WindowRect> ParseWindowPosition(const std::string& text)
         }
         numbers[k] = LeadingInt(text, pos);
     }
-    return WindowRect{numbers[0], numbers[1], numbers[2], numbers[3]};
+    return PixelRect{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
-WindowRect DefaultWindowRect(int32_t width, int32_t height)
+PixelRect DefaultWindowRect(int32_t width, int32_t height)
 {
     int32_t w = width >= 840 ? 800 : width * 15 / 16;
     int32_t h = w * 7 / 8;
@@ -119,7 +120,7 @@ WindowPlacement ChooseWindowRect(const std::string* text, int32_t width, int32_t
     return placement;
 }
 
-std::string FormatWindowPosition(const WindowRect& rect)
+std::string FormatWindowPosition(const PixelRect& rect)
 {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
            std::to_string(rect.right) + "," + std::to_string(rect.bottom);
@@ -219,7 +220,7 @@ uint32_t SpareColourFromReal(double value)
 uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch)
 {
     if (path.empty()) {
-        scratch = "Can't create " + path;
+        scratch = Text(TX_CANT_CREATE) + path;
         return 0;
     }
     {
@@ -242,7 +243,7 @@ uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch)
             if (!fs::is_directory(part, ec)) {
                 fs::create_directory(part, ec);
                 if (!fs::is_directory(part, ec)) {
-                    scratch = "Can't create " + part;
+                    scratch = Text(TX_CANT_CREATE) + part;
                     return 0;
                 }
             }
@@ -256,7 +257,7 @@ uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch)
     }
     std::ofstream out(full, std::ios::binary);
     if (!out) {
-        scratch = "Can't create " + path;
+        scratch = Text(TX_CANT_CREATE) + path;
         return 0;
     }
     return GF_SETTINGS_OK;

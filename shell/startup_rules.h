@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/pixel_rect.h"
+
 namespace zel {
 
 class SettingsStore;
@@ -38,25 +40,20 @@ std::string CantOpenKeyMessage();
 std::string ReadStoredSettings(SettingsStore& store, uint32_t& globalFlags, int32_t& announce,
                                StoredSettings& stored);
 
-struct WindowRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const WindowRect&) const = default;
-};
-
 struct WindowPlacement {
-    WindowRect rect;
+    PixelRect rect;
     bool stored = false;    // the stored rectangle is used
     bool rejected = false;  // no usable rectangle was stored: the options offer to store one
 };
 
 // Parses "left,top,right,bottom"; absent when the commas are missing.
-std::optional<WindowRect> ParseWindowPosition(const std::string& text);
+std::optional<PixelRect> ParseWindowPosition(const std::string& text);
 // The centred rectangle for a screen of width x height pixels.
-WindowRect DefaultWindowRect(int32_t width, int32_t height);
+PixelRect DefaultWindowRect(int32_t width, int32_t height);
 // The rectangle the main window is created with. `text` is null when nothing was stored.
 WindowPlacement ChooseWindowRect(const std::string* text, int32_t width, int32_t height);
 // "left,top,right,bottom" as stored.
-std::string FormatWindowPosition(const WindowRect& rect);
+std::string FormatWindowPosition(const PixelRect& rect);
 
 // Common-controls version of our platform: flat bars are always available.
 constexpr uint32_t kControlsVersion = 0x00060000;

@@ -18,10 +18,12 @@ public:
     void FastEdit() override { view_.FastEdit(); }
     void CreateBitmap() override { view_.CreateBitmap(); }
     void PreviewBitmap() override { view_.PreviewBitmap(); }
+    void DropSelection() override { view_.DropSelection(); }
     void UserMessage(int64_t code) override { view_.UserMessage(code); }
     void SystemNotice(int32_t code) override { view_.SystemNotice(code); }
     void UpdateCursor(bool busy) override { view_.UpdateCursor(busy); }
     void SetDocumentBits(uint32_t status) override { view_.SetDocumentBits(status); }
+    bool GalleryShownIndex(int32_t& index) const override { return view_.GalleryShownIndex(index); }
     void PaletteEdited() override { view_.PaletteEdited(); }
 
 private:

@@ -12,6 +12,7 @@
 #include "engine/render_worker.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
+#include "numbers/text_table.h"
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
 #include "platform/resources.h"
@@ -70,7 +71,7 @@ void CZelApp::ReadSettings()
             app.settingsPath = *path;
             settingsResult_ = PrepareSettingsFile(*path, app.scratch);
         } else {
-            app.scratch = "Can't create " + stored;
+            app.scratch = Text(TX_CANT_CREATE) + stored;
         }
     }
 }
@@ -86,7 +87,7 @@ void CZelApp::UseSettingsFile()
     SetFlags(settingsResult_);
     if ((Flags() & GF_READ_SETTINGS) && frame_->Document()) {
         frame_->Document()->ReadFile(app.settingsPath);
-        ClearFlags(GF_READ_SETTINGS | GF_PALETTES_ONLY | GF_MERGE);
+        ClearFlags(GF_READ_MODES);
         frame_->UpdateUrgent();
     }
     if (Flags() & GF_SETTINGS_READ) {
@@ -138,7 +139,7 @@ bool CZelApp::InitInstance(const QStringList& files)
     QTimer::singleShot(0, this, [this] {
         if (firstIdleSent_ || !frame_) return;
         firstIdleSent_ = true;
-        frame_->UserMessage(-1);
+        frame_->UserMessage(NOTICE_FIRST_IDLE);
     });
     return true;
 }

@@ -118,7 +118,7 @@ TEST(LevelImageTest, BarMarksTheLevel)
     // A 40 x 20 button: inner area 4..36 x 3..17.
     struct Case {
         int32_t level;
-        RenderRect bar;
+        PixelRect bar;
     };
     const Case cases[] = {
         {LEVEL_TOP, {4, 3, 36, 6}},
@@ -127,7 +127,7 @@ TEST(LevelImageTest, BarMarksTheLevel)
     };
     for (const Case& c : cases) {
         const LevelImage image = LevelImageOf(c.level, 40, 20);
-        EXPECT_EQ(image.column, (RenderRect{12, 3, 28, 17}));
+        EXPECT_EQ(image.column, (PixelRect{12, 3, 28, 17}));
         EXPECT_EQ(image.bar, c.bar) << c.level;
     }
 }

@@ -49,20 +49,14 @@ struct Window {
 };
 
 // The doubles and integers a context refers to, kept together for one test.
-struct Plane {
-    double left, right, top, bottom;
-    double scratch = 0.0, rowY = 0.0;
+struct Plane : ComputePlane {
+    Plane(double l, double r, double t, double b) : ComputePlane{l, r, t, b} {}
     int32_t row = 0, limit = 0;
 
     ComputeContext Context()
     {
         ComputeContext c;
-        c.leftX = &left;
-        c.rightX = &right;
-        c.scratch = &scratch;
-        c.topY = &top;
-        c.bottomY = &bottom;
-        c.rowY = &rowY;
+        WireContext(c, *this);
         c.maxIterations = &limit;
         c.row = &row;
         return c;

@@ -26,6 +26,7 @@ public:
     uint32_t ViewFlags() const override { return flags; }
     void StepPaletteSource(int32_t step) override { calls.push_back("step " + std::to_string(step)); }
     void SetPaletteSource(int32_t source) override { calls.push_back("set " + std::to_string(source)); }
+    void DropSelection() override { calls.push_back("drop selection"); }
     void FastEdit() override
     {
         calls.push_back("fast edit");
@@ -40,6 +41,13 @@ public:
     void SystemNotice(int32_t code) override { notices.push_back(code); }
     void UpdateCursor(bool busy) override { lastBusy = busy; }
     void SetDocumentBits(uint32_t status) override { flags = (flags & ~0xF00000u) | (status & 0xF00000u); }
+    bool GalleryShownIndex(int32_t& index) const override
+    {
+        if (!(flags & VF_GALLERY)) return false;
+        index = shownIndex;
+        return true;
+    }
+    int32_t shownIndex = -1;
 
     uint32_t flags = 0;
     std::vector<int32_t> commands;
@@ -80,7 +88,7 @@ public:
         modified = false;
     }
     bool Modified() override { return modified; }
-    void SetChanged(int32_t on) override { modified = on != 0; }
+    void SetChanged(bool on) override { modified = on; }
     ReadOutcome ReadFile(const std::string& path) override
     {
         reads.push_back(path);

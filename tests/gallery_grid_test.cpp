@@ -37,7 +37,7 @@ TEST(GalleryGridTest, GridForViewSizes)
         EXPECT_EQ(grid.gapY, c.gapY);
         EXPECT_LE(grid.PageSize(), c.maxPerRow * c.maxPerRow);
         // Every cell lies inside the area, its bevel too, and no two cells meet.
-        const RenderRect last = grid.Cell(grid.PageSize() - 1);
+        const PixelRect last = grid.Cell(grid.PageSize() - 1);
         EXPECT_GE(grid.gapX, 7);
         EXPECT_GE(grid.gapY, 7);
         EXPECT_LE(last.right + 6, c.width);
@@ -51,9 +51,9 @@ TEST(GalleryGridTest, GridForViewSizes)
 TEST(GalleryGridTest, CellsRunRowByRow)
 {
     const GalleryGrid grid = ComputeGalleryGrid(800, 600, 6);
-    EXPECT_EQ(grid.Cell(0), (RenderRect{41, 31, 126, 94}));
-    EXPECT_EQ(grid.Cell(5), (RenderRect{671, 31, 756, 94}));
-    EXPECT_EQ(grid.Cell(7), (RenderRect{167, 125, 252, 188}));
+    EXPECT_EQ(grid.Cell(0), (PixelRect{41, 31, 126, 94}));
+    EXPECT_EQ(grid.Cell(5), (PixelRect{671, 31, 756, 94}));
+    EXPECT_EQ(grid.Cell(7), (PixelRect{167, 125, 252, 188}));
 }
 
 TEST(GalleryGridTest, NoRoomGivesAnEmptyGrid)
@@ -73,7 +73,7 @@ TEST(GalleryGridTest, NoRoomGivesAnEmptyGrid)
         const GalleryGrid grid = ComputeGalleryGrid(c.width, c.height, c.maxPerRow);
         EXPECT_TRUE(grid.Empty());
         EXPECT_EQ(grid.PageSize(), 0);
-        EXPECT_EQ(grid.Cell(0), RenderRect{});
+        EXPECT_EQ(grid.Cell(0), PixelRect{});
     }
 }
 
@@ -149,7 +149,7 @@ TEST(GalleryShapesTest, MarksAroundTheCentre)
 
 TEST(GalleryShapesTest, FrameLinesHugTheCell)
 {
-    const RenderRect cell{100, 50, 185, 113};
+    const PixelRect cell{100, 50, 185, 113};
     // Line 0: the light inner line along the bottom and right edges.
     const FrameLine first = ThumbnailFrameLine(cell, 0);
     EXPECT_EQ(first.pen, 2);
@@ -199,8 +199,8 @@ TEST(GalleryShapesTest, BackgroundStripesFromTheRightEdge)
 TEST(GalleryShapesTest, CaptionInTheBottomRightCorner)
 {
     const CaptionLayout caption = ThumbnailCaption({41, 31, 126, 94}, 28, 16);
-    EXPECT_EQ(caption.box, (RenderRect{98, 82, 126, 94}));
-    EXPECT_EQ(caption.grown, (RenderRect{98, 82, 130, 98}));
+    EXPECT_EQ(caption.box, (PixelRect{98, 82, 126, 94}));
+    EXPECT_EQ(caption.grown, (PixelRect{98, 82, 130, 98}));
 }
 
 }  // namespace

@@ -150,8 +150,31 @@ TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
         EXPECT_EQ(Enabled(ID_FILE_SAVE), c.save) << c.status << " " << c.count;
         EXPECT_EQ(Enabled(ID_FILE_SAVE_AS), c.saveAs) << c.status << " " << c.count;
         EXPECT_TRUE(Enabled(ID_FILE_NEW));
-        EXPECT_FALSE(Enabled(ID_GALLERY));
+        EXPECT_EQ(Enabled(ID_GALLERY), c.count > 0);
     }
+}
+
+TEST_F(MainFrameTest, GalleryIsCheckedWhileShownAndItsPaneFollowsThePage)
+{
+    doc.count = 30;
+    doc.current = 4;
+    view->flags = 0;
+    EXPECT_FALSE(frame->StateOf(ID_GALLERY).checked);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_GALLERY));
+    EXPECT_EQ(view->commands, std::vector<int32_t>{VC_GALLERY});
+    view->flags = VF_GALLERY;
+    EXPECT_TRUE(Enabled(ID_GALLERY));
+    EXPECT_TRUE(frame->StateOf(ID_GALLERY).checked);
+    // The pane shows the page's index, not the document's current one.
+    view->shownIndex = 17;
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(1), "Pic 18");
+    view->shownIndex = -1;
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(1), "");
+    view->flags = 0;
+    frame->UpdateStatusPanes();
+    EXPECT_EQ(frame->PaneText(1), "Pic 5");
 }
 
 TEST_F(MainFrameTest, NavigationFollowsTheViewFlags)
@@ -448,6 +471,39 @@ TEST_F(MainFrameTest, RecentFilesKeepTheLastFourNewestFirst)
     EXPECT_TRUE(store.recent.empty()); // not registered: the list is not stored
 }
 
+TEST_F(MainFrameTest, RecentFileEntriesAreShownAndHiddenNotRemade)
+{
+    auto entries = [&] {
+        std::vector<std::pair<QString, bool>> shown;
+        for (uint32_t id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
+            const QAction* action = frame->Commands().Action(id);
+            shown.emplace_back(action ? action->text() : QString("(none)"), action && action->isVisible());
+        }
+        return shown;
+    };
+    using Shown = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(entries(), (Shown{{"Recent File", true}, {"", false}, {"", false}, {"", false}}));
+    EXPECT_FALSE(Enabled(ID_FILE_MRU_FIRST));
+    const QAction* third = frame->Commands().Action(ID_FILE_MRU_FIRST + 2);
+
+    frame->SetRecentFiles({"/tmp/a.zel", "/tmp/b.zel"});
+    frame->RefreshInterface();
+    EXPECT_EQ(entries(), (Shown{{"&1 a.zel", true}, {"&2 b.zel", true}, {"", false}, {"", false}}));
+    frame->SetRecentFiles({"/tmp/c.zel", "/tmp/d.zel", "/tmp/e.zel", "/tmp/f.zel"});
+    frame->RefreshInterface();
+    EXPECT_EQ(entries(),
+              (Shown{{"&1 c.zel", true}, {"&2 d.zel", true}, {"&3 e.zel", true}, {"&4 f.zel", true}}));
+    EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST + 2), third);
+    // In the File menu, in order, right after the first.
+    const QList<QAction*> menu = frame->Commands().MenuOf(ID_FILE_MRU_FIRST)->actions();
+    const qsizetype at = menu.indexOf(frame->Commands().Action(ID_FILE_MRU_FIRST));
+    for (uint32_t k = 1; k < 4; ++k)
+        EXPECT_EQ(menu.value(at + k), frame->Commands().Action(ID_FILE_MRU_FIRST + k)) << k;
+    frame->SetRecentFiles({});
+    frame->RefreshInterface();
+    EXPECT_EQ(entries(), (Shown{{"Recent File", true}, {"", false}, {"", false}, {"", false}}));
+}
+
 TEST_F(MainFrameTest, RegisteredRecentFilesAreStored)
 {
     SetFlags(GF_REGISTERED);
@@ -493,12 +549,47 @@ TEST_F(MainFrameTest, LoadPaletteReadsPalettesOnlyAndKeepsTheName)
     EXPECT_EQ(frame->DocumentPath(), "/tmp/a.zel");
 }
 
+TEST_F(MainFrameTest, WhatReplacesThePictureDropsTheSelection)
+{
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool drops;
+    } cases[] = {
+        {"New", [&] { frame->NewDocument(); }, true},
+        {"Open", [&] { frame->OpenDocumentFile("/tmp/a.zel"); }, true},
+        {"a damaged file", [&] {
+             doc.readOutcome = ReadOutcome::Damaged;
+             frame->OpenDocumentFile("/tmp/short.zel");
+         }, true},
+        {"a file not read", [&] {
+             doc.readOutcome = ReadOutcome::NotRead;
+             frame->OpenDocumentFile("/tmp/missing.zel");
+         }, false},
+        {"Load palette", [&] {
+             chosenFile = "/tmp/p.zel";
+             frame->ExecuteCommand(ID_LOAD_PALETTE);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        doc.readOutcome = ReadOutcome::Read;
+        view->calls.clear();
+        view->commands.clear();
+        c.act();
+        const std::vector<std::string> expected =
+            c.drops ? std::vector<std::string>{"drop selection"} : std::vector<std::string>{};
+        EXPECT_EQ(view->calls, expected) << c.name;
+        // The redraw that follows comes after the selection is gone.
+        EXPECT_EQ(view->commands, std::vector<int32_t>{VC_REDRAW}) << c.name;
+    }
+}
+
 TEST_F(MainFrameTest, ModesOfAFailedReadDoNotLinger)
 {
     doc.readOutcome = ReadOutcome::NotRead;
     SetFlags(GF_MERGE);
     frame->OpenDocumentFile("/tmp/nothing.zel");
-    EXPECT_FALSE(Flags() & (GF_MERGE | GF_PALETTES_ONLY | GF_READ_SETTINGS));
+    EXPECT_FALSE(Flags() & GF_READ_MODES);
 }
 
 TEST_F(MainFrameTest, AFileThatCannotBeReadIsSaidAtOnceAndStaysUnderUrgent)

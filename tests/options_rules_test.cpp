@@ -100,7 +100,7 @@ public:
     void RegisterShell() override { ++registered; }
     void UnregisterShell() override { ++unregistered; }
     void RunFastEdit() override { ++fastEdits; }
-    WindowRect WindowRectNow() override { return {10, 20, 610, 470}; }
+    PixelRect WindowRectNow() override { return {10, 20, 610, 470}; }
     std::string BitmapPath() override { return "/pictures/Zel.Bmp"; }
     void AddMessage(const std::string& text, bool newLine) override
     {
@@ -183,7 +183,7 @@ TEST_F(RegisterTest, FirstRegisterStoresEverything)
     EXPECT_EQ(flags & GF_SETS_COUNT_MASK, 0u);
     EXPECT_EQ(App().announceChoice, 3);
     EXPECT_EQ(store.values[kValueWindowPosition], "10,20,610,470");
-    EXPECT_EQ(App().window.rect, (WindowRect{10, 20, 610, 470}));
+    EXPECT_EQ(App().window.rect, (PixelRect{10, 20, 610, 470}));
     EXPECT_EQ(store.values[kValueBitmapFile], "/pictures/Zel.Bmp");
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(fs::exists(file));

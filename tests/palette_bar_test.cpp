@@ -32,7 +32,7 @@ protected:
     CPaletteStrip& Strip() { return bar->Strip(); }
     QPoint CellCentre(int32_t row, int32_t cell)
     {
-        const RenderRect r = Strip().Model().CellRect(CellCode(row, cell));
+        const PixelRect r = Strip().Model().CellRect(CellCode(row, cell));
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     QString Text(const char* text) { return QString::fromLatin1(text); }

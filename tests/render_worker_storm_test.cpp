@@ -97,7 +97,7 @@ bool Eventually(const std::function<bool()>& done)
 }
 
 // The rows a fresh render of the picture over the whole rectangle paints.
-std::vector<std::vector<uint8_t>> FreshRows(const Picture& picture, RenderRect r)
+std::vector<std::vector<uint8_t>> FreshRows(const Picture& picture, PixelRect r)
 {
     std::vector<std::vector<uint8_t>> rows;
     PipelineHooks hooks;
@@ -122,16 +122,16 @@ protected:
         worker.request.jobTable = &table;
         worker.request.globalFlags = &globalFlags;
         worker.request.screenWidth = kScreenWidth;
-        Whole(RenderRect{0, 0, 100, 70});
+        Whole(PixelRect{0, 0, 100, 70});
     }
 
-    void Whole(RenderRect r)
+    void Whole(PixelRect r)
     {
         rect = r;
         table = {{JOB_LAYOUT | JobFlags(0, 0, 0, 0), &picture, r}, {JOB_END, &picture, r}};
     }
     // "Try": another picture's colours over a part of the frame.
-    void TryOver(RenderRect part)
+    void TryOver(PixelRect part)
     {
         table = {{JOB_LAYOUT | JobFlags(0, 0, 0, 0), &picture, rect},
                  {JOB_LAYOUT | JobFlags(0, 2, 1, 0), &other, part},
@@ -188,7 +188,7 @@ protected:
     }
 
     Picture picture, other;
-    RenderRect rect;
+    PixelRect rect;
     std::vector<RenderJob> table;
     std::atomic<uint32_t> globalFlags{0};
     StormHost host;
@@ -220,13 +220,13 @@ TEST_F(WorkerStormTest, MixedRequestsEndWithAnExactRender)
             // A resize, with the fast-edit buffer offered again or taken away.
             const auto w = int32_t(20 + random() % 90);
             const auto h = int32_t(20 + random() % 60);
-            Whole(RenderRect{0, 0, w, h});
+            Whole(PixelRect{0, 0, w, h});
             OfferCache(random() % 3 != 0);
             Request();
             break;
         }
         case 5:
-            TryOver(RenderRect{rect.left + 5, rect.top + 5, rect.left + 25, rect.top + 20});
+            TryOver(PixelRect{rect.left + 5, rect.top + 5, rect.left + 25, rect.top + 20});
             Request();
             break;
         case 6:
@@ -240,7 +240,7 @@ TEST_F(WorkerStormTest, MixedRequestsEndWithAnExactRender)
             break;
         }
     }
-    Whole(RenderRect{0, 0, 100, 70});
+    Whole(PixelRect{0, 0, 100, 70});
     FinalRender();
     ExpectFreshRender();
     worker.Shutdown();

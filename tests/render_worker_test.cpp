@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -150,11 +151,6 @@ private:
     int32_t row_ = 0;
 };
 
-RenderRect Rect(const PixelRect& r)
-{
-    return {r.left, r.top, r.right, r.bottom};
-}
-
 struct Progress {
     int32_t fifths;
     bool busy;
@@ -171,8 +167,24 @@ public:
         Record([&] {
             ++rowsPainted;
             painted[{x, y}] = std::vector<uint8_t>(bgr, bgr + size_t(width) * 3);
+            events.push_back("row");
         });
     }
+    void PaintGalleryBackground() override { Record([&] { events.push_back("gallery"); }); }
+    void DrawThumbnailLine(const PixelRect& cell, int line) override
+    {
+        Record([&] { events.push_back("line " + std::to_string(line) + " @" + std::to_string(cell.left)); });
+    }
+    void DrawThumbnailCaption(const PixelRect& cell, int32_t number) override
+    {
+        Record([&] { events.push_back("caption " + std::to_string(number) + " @" + std::to_string(cell.left)); });
+    }
+    void PaintPlaceholder(const PixelRect& area) override
+    {
+        Record([&] { events.push_back("placeholder @" + std::to_string(area.left)); });
+    }
+    bool SkipThumbnails() override { return skipThumbnails.load(); }
+    void ClearSkipThumbnails() override { skipThumbnails = false; }
     void ShowProgress(int32_t fifths, bool isBusy) override
     {
         Record([&] { progress.push_back({fifths, isBusy}); });
@@ -222,6 +234,8 @@ public:
     std::vector<bool> exportHadPixels;
     int32_t stopExportAt = -1;
     std::atomic<bool> dialogOpen{false};
+    std::atomic<bool> skipThumbnails{false};
+    std::vector<std::string> events;
 
 private:
     template <typename F>
@@ -242,7 +256,7 @@ constexpr int32_t kScreenHeight = 48;
 template <typename Engine>
 class WorkerFixture : public ::testing::Test {
 protected:
-    explicit WorkerFixture(RenderRect clientArea) : client(clientArea)
+    explicit WorkerFixture(PixelRect clientArea) : client(clientArea)
     {
         worker.request.jobTable = &table;
         worker.request.globalFlags = &globalFlags;
@@ -250,7 +264,7 @@ protected:
     }
 
     // The plain layout: entry 0 is the picture in the area, entry 1 ends the table.
-    void Plain(Picture* pic, RenderRect rect, Picture* colours = nullptr)
+    void Plain(Picture* pic, PixelRect rect, Picture* colours = nullptr)
     {
         table = {{JOB_LAYOUT | JobFlags(0, 1, 0, 0), pic, rect},
                  {JOB_END, colours != nullptr ? colours : pic, rect}};
@@ -267,7 +281,7 @@ protected:
 
     int32_t Request(int32_t code = 0)
     {
-        worker.renderPending = 1;
+        worker.renderPending = true;
         return worker.RequestRender(code);
     }
 
@@ -279,7 +293,7 @@ protected:
         ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
     }
 
-    RenderRect client;
+    PixelRect client;
     std::vector<RenderJob> table;
     std::atomic<uint32_t> globalFlags{0};
     FakeHost host;
@@ -289,7 +303,7 @@ protected:
 
 class RenderWorkerTest : public WorkerFixture<FakeEngine> {
 protected:
-    RenderWorkerTest() : WorkerFixture(RenderRect{0, 0, 60, 40})
+    RenderWorkerTest() : WorkerFixture(PixelRect{0, 0, 60, 40})
     {
         picture.xmin = -2.0;
         active.xmin = -1.0;
@@ -297,7 +311,7 @@ protected:
         Plain(&picture, client, &active);
     }
 
-    void ExpectPainted(const Picture& window, const Picture& colour, RenderRect area)
+    void ExpectPainted(const Picture& window, const Picture& colour, PixelRect area)
     {
         std::lock_guard<std::mutex> lock(host.mutex);
         for (int32_t y = area.top; y < area.bottom; ++y) {
@@ -314,7 +328,7 @@ protected:
     }
 
     // Whether the host holds the rows of a render of the area; called under the host's lock.
-    bool Shows(const Picture& window, const Picture& colour, RenderRect area)
+    bool Shows(const Picture& window, const Picture& colour, PixelRect area)
     {
         for (int32_t y = area.top; y < area.bottom; ++y) {
             auto it = host.painted.find({area.left, y});
@@ -336,7 +350,7 @@ protected:
     {
         slow.xmin = 5.0;
         slow.realParams[0] = 500;  // microseconds per row of 2006
-        Plain(&slow, RenderRect{0, 0, 20, 2000});
+        Plain(&slow, PixelRect{0, 0, 20, 2000});
         Start();
         const int ends = host.EndNotices();
         Request();
@@ -374,13 +388,13 @@ TEST_F(RenderWorkerTest, StartsSuspendedAndPostsItsStartOnlyWhenResumed)
 TEST_F(RenderWorkerTest, RenderOfAreaComputesMarginRowsAndPaintsEveryRow)
 {
     // A 300 x 200 area: 206 value rows of 306 values, 200 painted rows of 300 pixels.
-    const RenderRect area{10, 20, 310, 220};
+    const PixelRect area{10, 20, 310, 220};
     Plain(&picture, area);
     worker.request.screenWidth = 400;
     Start();
     RenderAndWait();
     EXPECT_EQ(engine.computedRows, 206);
-        EXPECT_EQ(Rect(engine.job_.area), area);
+        EXPECT_EQ(engine.job_.area, area);
     {
         std::lock_guard<std::mutex> lock(host.mutex);
         EXPECT_EQ(host.rowsPainted, 200);
@@ -391,18 +405,18 @@ TEST_F(RenderWorkerTest, RenderOfAreaComputesMarginRowsAndPaintsEveryRow)
     }
     ExpectPainted(picture, picture, area);
     EXPECT_EQ(worker.Busy(), 0);
-    EXPECT_EQ(worker.renderPending, 0);
+    EXPECT_FALSE(worker.renderPending);
 }
 
 TEST_F(RenderWorkerTest, JobTakesFrameAreaColoursAndWindowFromTheNamedEntries)
 {
     // Entry 0 frames the client area; entry 1 gives the colours and a smaller area.
-    const RenderRect inner{10, 10, 30, 25};
+    const PixelRect inner{10, 10, 30, 25};
     table = {{JOB_LAYOUT | JobFlags(0, 1, 1, 0), &picture, client}, {JOB_END, &active, inner}};
     Start();
     RenderAndWait();
-    EXPECT_EQ(Rect(engine.job_.frame), client);
-    EXPECT_EQ(Rect(engine.job_.area), inner);
+    EXPECT_EQ(engine.job_.frame, client);
+    EXPECT_EQ(engine.job_.area, inner);
     EXPECT_EQ(engine.job_.colourPicture->xmin, active.xmin);
     EXPECT_EQ(engine.job_.windowPicture->xmin, picture.xmin);
     EXPECT_EQ(engine.computedRows, 15 + 6);
@@ -451,7 +465,7 @@ TEST_F(RenderWorkerTest, StopReachingAWaitingWorkerLeavesItWaiting)
 TEST_F(RenderWorkerTest, NothingIsHandedOverWithoutAPendingRender)
 {
     Start();
-    worker.renderPending = 0;
+    worker.renderPending = false;
     EXPECT_EQ(worker.RequestRender(0), 0);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(engine.jobsBegun, 0);
@@ -465,7 +479,7 @@ TEST_F(RenderWorkerTest, RequestWhileSuspendedIsHandedOverAtTheResume)
     Plain(&picture, client);
     // Must not wait for the suspended worker.
     EXPECT_EQ(Request(), 0);
-    EXPECT_EQ(worker.renderPending, 1);
+    EXPECT_TRUE(worker.renderPending);
     EXPECT_EQ(worker.RequestRender(RENDER_RESUME), 1);
     EXPECT_FALSE(worker.Suspended());
     ASSERT_TRUE(host.WaitForEndNotices(ends + 1));
@@ -481,7 +495,7 @@ TEST_F(RenderWorkerTest, ThousandRapidRestartsAndStopsEndWithTheWorkerWaiting)
     Start();
     for (int i = 0; i < 1000; ++i) {
         // The window thread rewrites the table and its pictures between requests.
-        Plain(i % 2 == 0 ? &slow : &second, RenderRect{0, 0, 16 + i % 7, 30});
+        Plain(i % 2 == 0 ? &slow : &second, PixelRect{0, 0, 16 + i % 7, 30});
         second.middle[0].color = uint32_t(i);
         Request(i % 3 == 2 ? RENDER_STOP : 0);
     }
@@ -532,7 +546,7 @@ TEST_F(RenderWorkerTest, FastEditTryOverPartOfTheFrameReadsTheMatchingCachedRows
     TurnFastEditOn();
     Start();
     RenderAndWait();
-    const RenderRect inner{7, 5, 41, 33};
+    const PixelRect inner{7, 5, 41, 33};
     table = {{JOB_LAYOUT | JobFlags(0, 1, 1, 0), &picture, client}, {JOB_END, &active, inner}};
     worker.request.cacheStore = 0;
     const int before = engine.computeCalls;
@@ -563,7 +577,7 @@ TEST_F(RenderWorkerTest, FastEditIsOffWithoutTheGlobalFlag)
 
 struct CacheChange {
     const char* what;
-    std::function<void(Picture&, RenderRect&, int32_t&)> change;
+    std::function<void(Picture&, PixelRect&, int32_t&)> change;
 };
 
 class FastEditKeyTest : public RenderWorkerTest, public ::testing::WithParamInterface<CacheChange> {};
@@ -573,7 +587,7 @@ TEST_P(FastEditKeyTest, ChangedKeyRefillsTheCache)
     TurnFastEditOn();
     Start();
     RenderAndWait();
-    RenderRect rect = client;
+    PixelRect rect = client;
     int32_t screenWidth = kScreenWidth;
     GetParam().change(picture, rect, screenWidth);
     Plain(&picture, rect);
@@ -591,18 +605,18 @@ TEST_P(FastEditKeyTest, ChangedKeyRefillsTheCache)
 INSTANTIATE_TEST_SUITE_P(
     Keys, FastEditKeyTest,
     ::testing::Values(
-        CacheChange{"window", [](Picture& p, RenderRect&, int32_t&) { p.xmin = -1.5; }},
-        CacheChange{"limit", [](Picture& p, RenderRect&, int32_t&) { p.options[OO_ITERAT] += 1; }},
-        CacheChange{"expand", [](Picture& p, RenderRect&, int32_t&) { p.options[OO_EXPAND] += 1; }},
-        CacheChange{"frame", [](Picture&, RenderRect& r, int32_t&) { r.bottom = 30; }},
-        CacheChange{"screen", [](Picture&, RenderRect&, int32_t& w) { w = 50; }}),
+        CacheChange{"window", [](Picture& p, PixelRect&, int32_t&) { p.xmin = -1.5; }},
+        CacheChange{"limit", [](Picture& p, PixelRect&, int32_t&) { p.options[OO_ITERAT] += 1; }},
+        CacheChange{"expand", [](Picture& p, PixelRect&, int32_t&) { p.options[OO_EXPAND] += 1; }},
+        CacheChange{"frame", [](Picture&, PixelRect& r, int32_t&) { r.bottom = 30; }},
+        CacheChange{"screen", [](Picture&, PixelRect&, int32_t& w) { w = 50; }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(RenderWorkerTest, FrameLargerThanTheCacheIsNotCached)
 {
     TurnFastEditOn();
     // Taller than the screen plus the cache's slack.
-    const RenderRect tall{0, 0, 60, kScreenHeight + 200};
+    const PixelRect tall{0, 0, 60, kScreenHeight + 200};
     Plain(&picture, tall);
     Start();
     RenderAndWait();
@@ -623,11 +637,11 @@ TEST_F(RenderWorkerTest, MissingJobTableSetsItsErrorBitAndEnds)
 
 TEST_F(RenderWorkerTest, AreaUnderFourPixelsIsSkipped)
 {
-    Plain(&picture, RenderRect{0, 0, 3, 40});
+    Plain(&picture, PixelRect{0, 0, 3, 40});
     Start();
     RenderAndWait();
     EXPECT_EQ(engine.jobsBegun, 0);
-    Plain(&picture, RenderRect{0, 0, 4, 4});
+    Plain(&picture, PixelRect{0, 0, 4, 4});
     RenderAndWait();
     EXPECT_EQ(engine.jobsBegun, 1);
 }
@@ -639,6 +653,80 @@ TEST_F(RenderWorkerTest, BackgroundIsPaintedBeforeTheJobsWhenAsked)
     RenderAndWait();
     std::lock_guard<std::mutex> lock(host.mutex);
     EXPECT_EQ(host.backgrounds, std::vector<uint32_t>{0x100078});
+}
+
+// A gallery page of two thumbnails (numbers 1 and 5) and its end entry.
+class GalleryWorkerTest : public RenderWorkerTest {
+protected:
+    GalleryWorkerTest()
+    {
+        other.xmin = 3.0;
+        table = {{JOB_LAYOUT | JOB_THUMBNAIL | JOB_BACKGROUND | 1, &picture, first},
+                 {JOB_LAYOUT | JOB_THUMBNAIL | 5, &other, second},
+                 {JOB_LAYOUT | JOB_THUMBNAIL | JOB_END, nullptr, {}}};
+    }
+
+    // What one thumbnail at `left` adds to the event list when it is drawn in full.
+    static void AddThumbnail(std::vector<std::string>& events, int32_t left, int32_t rows, int number)
+    {
+        for (int line = 0; line < kThumbnailFrameLines; ++line)
+            events.push_back("line " + std::to_string(line) + " @" + std::to_string(left));
+        events.insert(events.end(), size_t(rows), "row");
+        events.push_back("caption " + std::to_string(number) + " @" + std::to_string(left));
+    }
+
+    Picture other;
+    PixelRect first{4, 8, 24, 23};
+    PixelRect second{32, 8, 52, 23};
+};
+
+TEST_F(GalleryWorkerTest, ThumbnailsGetFrameRowsAndCaptionInTurn)
+{
+    Start();
+    RenderAndWait();
+    std::vector<std::string> expected{"gallery"};
+    AddThumbnail(expected, first.left, first.Height(), 1);
+    AddThumbnail(expected, second.left, second.Height(), 5);
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_EQ(host.events, expected);
+        EXPECT_TRUE(host.backgrounds.empty());
+    }
+    // Each thumbnail is its own frame, window and colours.
+    ExpectPainted(picture, picture, first);
+    ExpectPainted(other, other, second);
+}
+
+TEST_F(GalleryWorkerTest, SkippingPaintsPlaceholdersWithoutCaptions)
+{
+    Start();
+    host.skipThumbnails = true;
+    RenderAndWait();
+    std::vector<std::string> expected{"gallery"};
+    for (const PixelRect& cell : {first, second}) {
+        for (int line = 0; line < kThumbnailFrameLines; ++line)
+            expected.push_back("line " + std::to_string(line) + " @" + std::to_string(cell.left));
+        expected.push_back("placeholder @" + std::to_string(cell.left));
+    }
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_EQ(host.events, expected);
+        EXPECT_EQ(host.rowsPainted, 0);
+    }
+    // The bit lasts one render only.
+    EXPECT_FALSE(host.skipThumbnails);
+    EXPECT_EQ(engine.computedRows, 0);
+}
+
+TEST_F(GalleryWorkerTest, EndEntryFirstDrawsOnlyTheBackground)
+{
+    // A page with no room for a thumbnail.
+    table = {{JOB_LAYOUT | JOB_THUMBNAIL | JOB_BACKGROUND | JOB_END, nullptr, {}}};
+    Start();
+    RenderAndWait();
+    std::lock_guard<std::mutex> lock(host.mutex);
+    EXPECT_EQ(host.events, std::vector<std::string>{"gallery"});
+    EXPECT_EQ(engine.jobsBegun, 0);
 }
 
 TEST_F(RenderWorkerTest, StatisticsAreRecordedOnlyWhenAsked)
@@ -660,7 +748,7 @@ TEST_F(RenderWorkerTest, StatisticsAreRecordedOnlyWhenAsked)
 TEST_F(RenderWorkerTest, ExportRendersHandRowsWithTheirPixelsAndNothingIsPainted)
 {
     // One job that is its own frame, area, colours and window, as the export lays it out.
-    table = {{JOB_LAYOUT | JobFlags(0, 0, 0, 0), &picture, RenderRect{0, 0, 20, 12}},
+    table = {{JOB_LAYOUT | JobFlags(0, 0, 0, 0), &picture, PixelRect{0, 0, 20, 12}},
              {JOB_END, &picture, client}};
     Start();
     globalFlags |= GF_EXPORTING;
@@ -699,7 +787,7 @@ TEST_F(RenderWorkerTest, ExportRendersHandRowsWithTheirPixelsAndNothingIsPainted
 TEST_F(RenderWorkerTest, TrayShowsProgressInFifthsThenDoneThenGoes)
 {
     host.trayWanted = true;
-    Plain(&picture, RenderRect{0, 0, 20, 44});  // 50 value rows: fifths of 10 rows
+    Plain(&picture, PixelRect{0, 0, 20, 44});  // 50 value rows: fifths of 10 rows
     Start();
     RenderAndWait();
     {
@@ -737,7 +825,7 @@ std::vector<std::vector<uint8_t>> DirectRender(const Picture& picture, int32_t w
 
 class RealPipelineTest : public WorkerFixture<CountingEngine> {
 protected:
-    RealPipelineTest() : WorkerFixture(RenderRect{0, 0, 90, 60})
+    RealPipelineTest() : WorkerFixture(PixelRect{0, 0, 90, 60})
     {
         picture.Reset(&BuiltInTemplate(TemplateId::Default));
         Plain(&picture, client);

@@ -120,10 +120,10 @@ TEST(StoredSettingsTest, TextsAreReadAndOverlongOnesDropped)
 
 TEST(WindowRectTest, DefaultsForCommonScreens)
 {
-    EXPECT_EQ(DefaultWindowRect(1024, 768), (WindowRect{112, 34, 912, 734}));
-    EXPECT_EQ(DefaultWindowRect(640, 480), (WindowRect{57, 10, 582, 470}));
-    EXPECT_EQ(DefaultWindowRect(840, 600), (WindowRect{89, 10, 751, 590}));
-    EXPECT_EQ(DefaultWindowRect(1920, 1080), (WindowRect{560, 190, 1360, 890}));
+    EXPECT_EQ(DefaultWindowRect(1024, 768), (PixelRect{112, 34, 912, 734}));
+    EXPECT_EQ(DefaultWindowRect(640, 480), (PixelRect{57, 10, 582, 470}));
+    EXPECT_EQ(DefaultWindowRect(840, 600), (PixelRect{89, 10, 751, 590}));
+    EXPECT_EQ(DefaultWindowRect(1920, 1080), (PixelRect{560, 190, 1360, 890}));
 }
 
 TEST(WindowRectTest, StoredRectanglesAcceptedOrRejected)
@@ -131,7 +131,7 @@ TEST(WindowRectTest, StoredRectanglesAcceptedOrRejected)
     struct Case {
         const char* text;
         bool stored;
-        WindowRect rect;
+        PixelRect rect;
     } cases[] = {
         {"10,10,50,50", false, {112, 34, 912, 734}},     // 40 wide
         {"100,50,700,600", true, {100, 50, 700, 600}},
@@ -162,7 +162,7 @@ TEST(WindowRectTest, StoredRectanglesAcceptedOrRejected)
     }
     WindowPlacement none = ChooseWindowRect(nullptr, 640, 480);
     EXPECT_FALSE(none.stored);
-    EXPECT_EQ(none.rect, (WindowRect{57, 10, 582, 470}));
+    EXPECT_EQ(none.rect, (PixelRect{57, 10, 582, 470}));
 }
 
 TEST(WindowRectTest, StoredFormIsPlainDecimals)

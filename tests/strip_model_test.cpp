@@ -88,9 +88,9 @@ TEST(StripLayoutTest, AnchorsResolveInAnyOrderAndFractionsScale)
     strip.Create(0, rows, {});
     strip.Relayout(185, 41);
     // Divide first: 185 / 9 * 8 = 160, 41 / 4 = 10; multiply first: 164 and 10.
-    EXPECT_EQ(strip.RowRect(1), (RenderRect{0, 0, 160, 10}));
-    EXPECT_EQ(strip.RowRect(2), (RenderRect{0, 0, 164, 10}));
-    EXPECT_EQ(strip.RowRect(0), (RenderRect{160, 0, 185, 41}));
+    EXPECT_EQ(strip.RowRect(1), (PixelRect{0, 0, 160, 10}));
+    EXPECT_EQ(strip.RowRect(2), (PixelRect{0, 0, 164, 10}));
+    EXPECT_EQ(strip.RowRect(0), (PixelRect{160, 0, 185, 41}));
     EXPECT_FALSE(strip.RowPositioned(3));
 }
 
@@ -107,15 +107,15 @@ TEST(StripLayoutTest, CellsSplitEvenlyWithInset)
     strip.Create(0, rows, {});
     strip.Relayout(11, 11);
     // The first cells take the extra pixels.
-    EXPECT_EQ(strip.CellRect(CellCode(0, 0)), (RenderRect{0, 0, 4, 11}));
-    EXPECT_EQ(strip.CellRect(CellCode(0, 1)), (RenderRect{4, 0, 8, 11}));
-    EXPECT_EQ(strip.CellRect(CellCode(0, 2)), (RenderRect{8, 0, 11, 11}));
+    EXPECT_EQ(strip.CellRect(CellCode(0, 0)), (PixelRect{0, 0, 4, 11}));
+    EXPECT_EQ(strip.CellRect(CellCode(0, 1)), (PixelRect{4, 0, 8, 11}));
+    EXPECT_EQ(strip.CellRect(CellCode(0, 2)), (PixelRect{8, 0, 11, 11}));
     // Inset: the first left edge and every top move in by one.
-    EXPECT_EQ(strip.CellRect(CellCode(1, 0)), (RenderRect{1, 1, 5, 11}));
-    EXPECT_EQ(strip.CellRect(CellCode(1, 2)), (RenderRect{8, 1, 11, 11}));
+    EXPECT_EQ(strip.CellRect(CellCode(1, 0)), (PixelRect{1, 1, 5, 11}));
+    EXPECT_EQ(strip.CellRect(CellCode(1, 2)), (PixelRect{8, 1, 11, 11}));
     // Stacked: the first top edge and every left edge.
-    EXPECT_EQ(strip.CellRect(CellCode(2, 0)), (RenderRect{1, 1, 11, 5}));
-    EXPECT_EQ(strip.CellRect(CellCode(2, 2)), (RenderRect{1, 8, 11, 11}));
+    EXPECT_EQ(strip.CellRect(CellCode(2, 0)), (PixelRect{1, 1, 11, 5}));
+    EXPECT_EQ(strip.CellRect(CellCode(2, 2)), (PixelRect{1, 8, 11, 11}));
 }
 
 TEST(StripLayoutTest, BarRowsTileTheStrip)
@@ -126,13 +126,13 @@ TEST(StripLayoutTest, BarRowsTileTheStrip)
     strip.Create(kStripBackground, rows, {});
     strip.Relayout(185, 41);
     strip.BindRow(palette, STRIP_ROW_PALETTE, 5);
-    EXPECT_EQ(strip.RowRect(STRIP_ROW_CHANNELS), (RenderRect{0, 0, 160, 10}));
-    EXPECT_EQ(strip.RowRect(STRIP_ROW_RESET), (RenderRect{160, 0, 185, 10}));
-    EXPECT_EQ(strip.RowRect(STRIP_ROW_PALETTE), (RenderRect{0, 10, 160, 41}));
-    EXPECT_EQ(strip.RowRect(STRIP_ROW_EXTRA), (RenderRect{160, 10, 185, 41}));
+    EXPECT_EQ(strip.RowRect(STRIP_ROW_CHANNELS), (PixelRect{0, 0, 160, 10}));
+    EXPECT_EQ(strip.RowRect(STRIP_ROW_RESET), (PixelRect{160, 0, 185, 10}));
+    EXPECT_EQ(strip.RowRect(STRIP_ROW_PALETTE), (PixelRect{0, 10, 160, 41}));
+    EXPECT_EQ(strip.RowRect(STRIP_ROW_EXTRA), (PixelRect{160, 10, 185, 41}));
     EXPECT_EQ(strip.CellCount(STRIP_ROW_PALETTE), 5);
-    EXPECT_EQ(strip.CellRect(CellCode(STRIP_ROW_PALETTE, 0)), (RenderRect{1, 11, 33, 41}));
-    EXPECT_EQ(strip.CellRect(CellCode(STRIP_ROW_PALETTE, 4)), (RenderRect{129, 11, 160, 41}));
+    EXPECT_EQ(strip.CellRect(CellCode(STRIP_ROW_PALETTE, 0)), (PixelRect{1, 11, 33, 41}));
+    EXPECT_EQ(strip.CellRect(CellCode(STRIP_ROW_PALETTE, 4)), (PixelRect{129, 11, 160, 41}));
     // Hits: the first row in table order, and a point on no cell of a row.
     EXPECT_EQ(strip.HitTest(0, 20), RowGapCode(STRIP_ROW_PALETTE));
     EXPECT_EQ(strip.HitTest(40, 20), CellCode(STRIP_ROW_PALETTE, 1));
@@ -200,7 +200,7 @@ protected:
     // Centre of a cell.
     StripPoint At(int32_t row, int32_t cell) const
     {
-        const RenderRect r = strip.CellRect(CellCode(row, cell));
+        const PixelRect r = strip.CellRect(CellCode(row, cell));
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     void Click(int32_t row, int32_t cell, uint32_t keys = 0)

@@ -89,7 +89,7 @@ TEST_F(ZelAppTest, NothingStoredGivesTheDefaultWindowOnBothScreens)
 {
     struct Case {
         QSize screen;
-        WindowRect rect;
+        PixelRect rect;
     } cases[] = {{{1024, 768}, {112, 34, 912, 734}}, {{640, 480}, {57, 10, 582, 470}}};
     for (const Case& c : cases) {
         CZelApp& app = Start(c.screen);
@@ -110,7 +110,7 @@ TEST_F(ZelAppTest, StoredValuesAreMaskedAndSmallRectanglesRejected)
     // 0x50007407: announce 7 reads 0; GF_REGISTERED of the value itself is not taken.
     EXPECT_EQ(App().announceChoice, 0);
     EXPECT_EQ(Flags(), GF_RECORD_STATS | GF_REGISTERED | 0x7400u);
-    EXPECT_EQ(App().window.rect, (WindowRect{112, 34, 912, 734}));
+    EXPECT_EQ(App().window.rect, (PixelRect{112, 34, 912, 734}));
 }
 
 TEST_F(ZelAppTest, AStoredRectangleThatFitsIsUsed)
@@ -119,7 +119,7 @@ TEST_F(ZelAppTest, AStoredRectangleThatFitsIsUsed)
     CZelApp& app = Start();
     EXPECT_EQ(App().announceChoice, 4);
     EXPECT_TRUE(Flags() & GF_FLAT_BARS);
-    EXPECT_EQ(App().window.rect, (WindowRect{100, 50, 700, 600}));
+    EXPECT_EQ(App().window.rect, (PixelRect{100, 50, 700, 600}));
     EXPECT_FALSE(App().window.rejected);
     EXPECT_EQ(app.Frame()->size(), QSize(600, 550));
 }
@@ -131,7 +131,7 @@ TEST_F(ZelAppTest, NonsenseInTheStoreFallsBackToTheDefaults)
     CZelApp& app = Start();
     EXPECT_EQ(Flags(), GF_RECORD_STATS | GF_FLAT_BARS);
     EXPECT_EQ(App().announceChoice, 0);
-    EXPECT_EQ(App().window.rect, (WindowRect{112, 34, 912, 734}));
+    EXPECT_EQ(App().window.rect, (PixelRect{112, 34, 912, 734}));
     EXPECT_EQ(App().messageText.Text(), "Can't open key HKEY_CURRENT_USER\\Software\\Quillfen\\Zel");
     EXPECT_TRUE(UrgentShown(app));
 }

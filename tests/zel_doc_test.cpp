@@ -86,7 +86,7 @@ protected:
             doc.AddPicture();
             doc.CurrentPicture()->xmax = PictureCount() + 0.0;
         }
-        doc.SetChanged(0);
+        doc.SetChanged(false);
     }
     int PictureCount() const { return doc.PictureCount(); }
     std::vector<double> Marks() const
@@ -175,7 +175,7 @@ TEST_F(ZelDocTest, StatusWord)
             d.SelectPicture(0);
             d.EraseCurrent();
         }
-        d.SetChanged(c.changed ? 1 : 0);
+        d.SetChanged(c.changed);
         d.SelectPicture(c.current);
         EXPECT_EQ(d.Status(c.span), c.expected)
             << c.pictures << " pictures, current " << c.current << ", span " << c.span;
@@ -207,7 +207,7 @@ TEST_F(ZelDocTest, MoveCurrent)
         CZelDoc d(flags, app, methods);
         for (int i = 0; i < c.pictures; ++i)
             d.AddPicture();
-        d.SetChanged(0);
+        d.SetChanged(false);
         d.SelectPicture(c.start);
         EXPECT_EQ(d.MoveCurrent(c.step, c.span), c.status) << c.start << " + " << c.step;
         EXPECT_EQ(d.Current(), c.current) << c.start << " + " << c.step;
@@ -277,7 +277,7 @@ TEST_F(ZelDocTest, DeleteCurrentKeepsTheIndexWithinTheList)
                 d.AddPicture();
                 d.CurrentPicture()->xmax = i + 1.0;
             }
-            d.SetChanged(0);
+            d.SetChanged(false);
             d.SelectPicture(c.current);
             if (erase)
                 d.EraseCurrent();
@@ -323,7 +323,7 @@ TEST_F(ZelDocTest, UndeleteAllRestoresInDeletionOrderOrReversed)
             d.SelectPicture(0);
             d.DeleteCurrent();
         }
-        d.SetChanged(0);
+        d.SetChanged(false);
         EXPECT_EQ(d.UndeleteAll(c.fromFirst), DOC_CHANGED | DOC_AT_END | DOC_HAS_CURRENT);
         std::vector<double> marks;
         for (int i = 0; i < d.PictureCount(); ++i)
@@ -382,7 +382,7 @@ TEST_F(ZelDocTest, UneraseLastBringsBackTheLastErased)
     doc.SelectPicture(0);
     doc.EraseCurrent();  // 1
     doc.EraseCurrent();  // 2
-    doc.SetChanged(0);
+    doc.SetChanged(false);
     doc.UneraseLast();
     EXPECT_EQ(Marks(), (std::vector<double>{3, 2}));
     EXPECT_EQ(doc.Current(), 1);
@@ -393,7 +393,7 @@ TEST_F(ZelDocTest, UneraseLastBringsBackTheLastErased)
 TEST_F(ZelDocTest, DeleteAllLeavesTheDocumentUnchanged)
 {
     AddPictures(3);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     EXPECT_EQ(doc.DeleteAll(), DOC_AT_END | DOC_AT_START | DOC_HAS_DELETED);
     EXPECT_EQ(doc.Current(), -1);
     EXPECT_FALSE(doc.Changed());
@@ -403,7 +403,7 @@ TEST_F(ZelDocTest, DeleteAllLeavesTheDocumentUnchanged)
 
 TEST_F(ZelDocTest, EraseAllKeepsTheChangedState)
 {
-    for (int changed : {0, 1}) {
+    for (bool changed : {false, true}) {
         CZelDoc d(flags, app, methods);
         d.AddPicture();
         d.AddPicture();
@@ -423,7 +423,7 @@ TEST_F(ZelDocTest, EraseAllDeletedMovesInOrder)
     doc.SelectPicture(0);
     doc.DeleteCurrent();  // 1
     doc.DeleteCurrent();  // 2
-    doc.SetChanged(0);
+    doc.SetChanged(false);
     EXPECT_EQ(doc.EraseAllDeleted(), DOC_AT_END | DOC_AT_START | DOC_HAS_ERASED);
     ASSERT_EQ(doc.ErasedCount(), 3);
     EXPECT_EQ(doc.ErasedAt(0).xmax, 3.0);
@@ -569,7 +569,7 @@ TEST_F(ZelDocTest, MasksDifferBetweenFiles)
 TEST_F(ZelDocTest, SettingsFileHoldsNoPictures)
 {
     AddPictures(2);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     app[AP_STORED_ANNOUNCE] = Marked(TemplateId::Sunken, 99);
     flags |= GF_SAVE_SETTINGS | GF_SETTINGS_OK;
     const Bytes b = WriteImage();
@@ -587,7 +587,7 @@ TEST_F(ZelDocTest, SettingsFileHoldsNoPictures)
     FillAppPictures(startApp);
     CZelDoc start(startFlags, startApp, methods);
     start.AddPicture();
-    start.SetChanged(1);
+    start.SetChanged(true);
     EXPECT_EQ(ReadImage(start, b, "/home/u/ZelIni.Zel"), 0u);
     EXPECT_EQ(startApp[AP_LAST_USED], AsRead(active));
     EXPECT_EQ(startApp[AP_STORED_ANNOUNCE], AsRead(app[AP_STORED_ANNOUNCE]));
@@ -652,7 +652,7 @@ TEST_F(ZelDocTest, PalettesOnlyLeavesTheListsAlone)
 
     AddPictures(3);
     doc.SelectPicture(2);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     flags |= GF_PALETTES_ONLY;
     EXPECT_EQ(ReadImage(b), 0u);
     EXPECT_EQ(doc.PictureCount(), 3);
@@ -830,7 +830,7 @@ TEST_F(ZelDocTest, EveryTruncationReadsOnlyWholeRecords)
         const int64_t whole = (int64_t(size) - int64_t(RecordAt(5))) / 624;
         EXPECT_EQ(result, size < kHeaderBytes ? DOCIO_INVALID_FORMAT : DOCIO_TRUNCATED) << size;
         EXPECT_EQ(other.PictureCount(), size < RecordAt(5) ? 0 : whole) << size;
-        EXPECT_EQ(flags & (GF_MERGE | GF_READ_SETTINGS | GF_PALETTES_ONLY), 0u);
+        EXPECT_EQ(flags & GF_READ_MODES, 0u);
     }
 }
 
@@ -847,7 +847,7 @@ TEST_F(ZelDocTest, BadSettingsFileLeavesTheDocumentAlone)
 {
     AddPictures(2);
     doc.SelectPicture(1);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     flags |= GF_READ_SETTINGS;
     EXPECT_EQ(ReadImage(Bytes(48, 0)), DOCIO_INVALID_FORMAT);
     EXPECT_EQ(doc.Current(), 1);
@@ -909,7 +909,7 @@ protected:
 TEST_F(ZelDocFileTest, SaveThenOpen)
 {
     AddPictures(2);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     const std::string path = PathOf("two.zel");
     EXPECT_EQ(doc.Save(path), 0u);
     EXPECT_EQ(doc.PathName(), path);
@@ -950,7 +950,7 @@ TEST_F(ZelDocFileTest, RefusedSaveLeavesTheOldFile)
 TEST_F(ZelDocFileTest, FailedSaveKeepsTheDocumentChanged)
 {
     AddPictures(1);
-    doc.SetChanged(1);
+    doc.SetChanged(true);
     doc.SetPathName("/somewhere/old.zel");
     flags |= GF_SAVE_SETTINGS;
     const std::string path = PathOf("missing/folder/doc.zel");

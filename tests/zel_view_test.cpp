@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,16 @@ protected:
         return idle;
     }
 
+    // The selection dragged over 10,20 - 110,95 of the announce picture.
+    static void ExpectOutlinedWindow(const Picture* picture)
+    {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NEAR(picture->xmin, -1.8, 1e-12);
+        EXPECT_NEAR(picture->xmax, 0.2, 1e-12);
+        EXPECT_NEAR(picture->ymax, 1.1, 1e-12);
+        EXPECT_NEAR(picture->ymin, -0.4, 1e-12);
+    }
+
     void Drag(int x1, int y1, int x2, int y2)
     {
         view->MouseEvent(x1, y1, MOUSE_LEFT_DOWN, MK_LBUTTON);
@@ -105,7 +116,7 @@ protected:
         view->MouseEvent(x, y, MOUSE_RIGHT_UP, 0);
     }
 
-    const Picture* Shown() const { return view->jobTable.at(ENTRY_PICTURE).picture; }
+    const Picture* Shown() const { return view->JobTable().at(ENTRY_PICTURE).picture; }
 
     StandInFrame frame;
     CZelDoc document;
@@ -149,23 +160,50 @@ TEST_F(ZelViewTest, DraggedRectangleThenSelectAddsThatWindow)
 {
     StartUp();
     Drag(10, 20, 110, 95);
-    EXPECT_EQ(view->selectionValid, 1);
-    EXPECT_EQ(view->selectionDrawn, 1);
+    EXPECT_TRUE(view->SelectionValid());
+    EXPECT_TRUE(view->SelectionDrawn());
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (RenderRect{10, 20, 110, 95}));
+    EXPECT_EQ(view->JobTable()[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
     view->ViewCommand(VC_SELECT);
     ASSERT_EQ(document.PictureCount(), 1);
     const Picture* added = document.CurrentPicture();
-    ASSERT_NE(added, nullptr);
-    EXPECT_NEAR(added->xmin, -1.8, 1e-12);
-    EXPECT_NEAR(added->xmax, 0.2, 1e-12);
-    EXPECT_NEAR(added->ymax, 1.1, 1e-12);
-    EXPECT_NEAR(added->ymin, -0.4, 1e-12);
+    ExpectOutlinedWindow(added);
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
     EXPECT_EQ(view->ViewFlags() & DOC_HAS_CURRENT, DOC_HAS_CURRENT);
     EXPECT_EQ(Shown(), added);
     ASSERT_TRUE(WaitIdle(2));
-    EXPECT_EQ(view->selectionDrawn, -1);
+    EXPECT_FALSE(view->SelectionDrawn());
+}
+
+TEST_F(ZelViewTest, ASelectionPendingAcrossARedrawIsStillWhatSelectAdds)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(2));
+    EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
+    // The outline comes back over the picture drawn again.
+    EXPECT_TRUE(view->SelectionDrawn());
+    view->ViewCommand(VC_SELECT);
+    ASSERT_EQ(document.PictureCount(), 1);
+    ExpectOutlinedWindow(document.CurrentPicture());
+}
+
+TEST_F(ZelViewTest, ADroppedSelectionLeavesThePictureItsOwnWindow)
+{
+    StartUp();
+    Drag(10, 20, 110, 95);
+    view->DropSelection();
+    view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(WaitIdle(2));
+    EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
+    EXPECT_FALSE(view->SelectionDrawn());
+    view->ViewCommand(VC_SELECT);
+    ASSERT_EQ(document.PictureCount(), 1);
+    const Picture& announce = AppPictures()[AP_ANNOUNCE];
+    const Picture* added = document.CurrentPicture();
+    EXPECT_EQ((std::array{added->xmin, added->xmax, added->ymax, added->ymin}),
+              (std::array{announce.xmin, announce.xmax, announce.ymax, announce.ymin}));
 }
 
 TEST_F(ZelViewTest, SelectionOutlineIsDrawnOverThePictureAndGoesWithIt)
@@ -193,8 +231,8 @@ TEST_F(ZelViewTest, DragBackwardsSelectsTheSameRectangle)
 {
     StartUp();
     Drag(110, 95, 10, 20);
-    EXPECT_EQ(view->selectionValid, 1);
-    EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, (RenderRect{10, 20, 110, 95}));
+    EXPECT_TRUE(view->SelectionValid());
+    EXPECT_EQ(view->JobTable()[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
 }
 
 // The cursor is confined to the client area while the left button drags: a drag that leaves
@@ -204,7 +242,7 @@ TEST_F(ZelViewTest, DragLeavingTheViewStopsAtItsEdge)
     StartUp();
     const struct {
         int x1, y1, x2, y2;
-        RenderRect selection;
+        PixelRect selection;
     } drags[] = {
         {50, 40, 260, 90, {50, 40, 199, 90}},
         {50, 40, 100, 400, {50, 40, 100, 149}},
@@ -213,8 +251,8 @@ TEST_F(ZelViewTest, DragLeavingTheViewStopsAtItsEdge)
     };
     for (const auto& d : drags) {
         Drag(d.x1, d.y1, d.x2, d.y2);
-        EXPECT_EQ(view->selectionValid, 1);
-        EXPECT_EQ(view->jobTable[ENTRY_SELECTION].rect, d.selection);
+        EXPECT_TRUE(view->SelectionValid());
+        EXPECT_EQ(view->JobTable()[ENTRY_SELECTION].rect, d.selection);
     }
     // The last drag's centre (75, 20) in percent of 200 x 150.
     EXPECT_EQ(view->LocatorPercent(false), 37 << 16 | 13);
@@ -226,12 +264,12 @@ TEST_F(ZelViewTest, DragsUnderSixPixelsSelectNothing)
     const int drags[][4] = {{10, 10, 15, 110}, {10, 10, 110, 15}, {40, 40, 40, 40}};
     for (const auto& d : drags) {
         Drag(d[0], d[1], d[2], d[3]);
-        EXPECT_EQ(view->selectionValid, -1);
+        EXPECT_FALSE(view->SelectionValid());
         EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
         EXPECT_EQ(view->LocatorPercent(false), -1);
     }
     Drag(10, 10, 16, 16);
-    EXPECT_EQ(view->selectionValid, 1);
+    EXPECT_TRUE(view->SelectionValid());
 }
 
 TEST_F(ZelViewTest, ShortDragShowsTheWholePictureCentreAndRanges)
@@ -241,7 +279,7 @@ TEST_F(ZelViewTest, ShortDragShowsTheWholePictureCentreAndRanges)
     QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(view.get(), QPoint(12, 60));
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(15, 110));
-    EXPECT_EQ(view->selectionValid, -1);
+    EXPECT_FALSE(view->SelectionValid());
     EXPECT_EQ(frame.barText, ".00000000@2.000000000\r\n+.0000000@1.500000000");
 }
 
@@ -269,9 +307,9 @@ TEST_F(ZelViewTest, BothButtonsDropTheSelectionAndNothingElse)
     ASSERT_TRUE(view->ViewFlags() & VF_SELECTION);
     EXPECT_EQ(view->MouseEvent(50, 50, MOUSE_RIGHT_DOWN, MK_LBUTTON | MK_RBUTTON), 0);
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_EQ(view->selectionValid, -1);
-    EXPECT_EQ(view->selectionDrawn, -1);
-    EXPECT_EQ(view->rightHeld, 0);
+    EXPECT_FALSE(view->SelectionValid());
+    EXPECT_FALSE(view->SelectionDrawn());
+    EXPECT_FALSE(view->RightHeld());
     EXPECT_EQ(document.PictureCount(), 0);
 }
 
@@ -291,14 +329,14 @@ TEST_F(ZelViewTest, TryThenRefreshOverTheSelection)
     view->ViewCommand(VC_TRY);
     EXPECT_TRUE(view->ViewFlags() & VF_TRY_SHOWN);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_EQ(view->jobTable[ENTRY_ACTIVE].rect, (RenderRect{11, 21, 109, 94}));
+    EXPECT_EQ(view->JobTable()[ENTRY_ACTIVE].rect, (PixelRect{11, 21, 109, 94}));
     ASSERT_TRUE(WaitIdle(2));
     // The try render leaves the outline alone and the selection is shown again.
-    EXPECT_EQ(view->selectionDrawn, 1);
+    EXPECT_TRUE(view->SelectionDrawn());
     view->ViewCommand(VC_REFRESH);
     EXPECT_FALSE(view->ViewFlags() & VF_TRY_SHOWN);
-    EXPECT_EQ(view->selectionDrawn, -1);
-    EXPECT_EQ(view->jobTable[ENTRY_PICTURE].jobFlags & 0xFFFF, 0x40u);
+    EXPECT_FALSE(view->SelectionDrawn());
+    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].jobFlags & 0xFFFF, 0x40u);
     ASSERT_TRUE(WaitIdle(3));
 }
 
@@ -351,9 +389,9 @@ TEST_F(ZelViewTest, RightClicksShiftTheProbeHistory)
     probeHistory = {};
     // Corner (-2, 1.5): escapes at step 2, value 2 * 4 - 1; centre: inside; (-2, 0): value 8.
     RightClick(0, 0);
-    EXPECT_EQ(view->probeValue, 7);
+    EXPECT_EQ(view->ProbeValue(), 7);
     RightClick(100, 75);
-    EXPECT_EQ(view->probeValue, kProbeInside);
+    EXPECT_EQ(view->ProbeValue(), kProbeInside);
     RightClick(0, 75);
     EXPECT_EQ(probeHistory, (std::array<int32_t, 3>{7, kProbeInside, 8}));
     RightClick(0, 0);
@@ -379,8 +417,8 @@ TEST_F(ZelViewTest, RightPressShowsValueBetweenTheStatistics)
 TEST_F(ZelViewTest, MouseIsRefusedWhileTheBuffersAreMissing)
 {
     EXPECT_EQ(view->MouseEvent(10, 10, MOUSE_LEFT_DOWN, MK_LBUTTON), 0);
-    EXPECT_EQ(view->leftDrag, 0);
-    EXPECT_EQ(view->selectionValid, -1);
+    EXPECT_FALSE(view->LeftDrag());
+    EXPECT_FALSE(view->SelectionValid());
 }
 
 TEST_F(ZelViewTest, PaletteSourcesStepThroughSetsThenPictures)
@@ -407,7 +445,7 @@ TEST_F(ZelViewTest, PaletteSourcesStepThroughSetsThenPictures)
             view->StepPaletteSource(step.step);
         else
             view->SetPaletteSource(step.set);
-        EXPECT_EQ(view->paletteSource, step.source) << "step " << index++;
+        EXPECT_EQ(view->PaletteSource(), step.source) << "step " << index++;
     }
     EXPECT_EQ(frame.paletteShows, 11);
 }
@@ -416,7 +454,7 @@ TEST_F(ZelViewTest, PaletteCommandsNeedACurrentPicture)
 {
     StartUp();
     view->StepPaletteSource(1);
-    EXPECT_EQ(view->paletteSource, AP_DOC_PALETTE);
+    EXPECT_EQ(view->PaletteSource(), AP_DOC_PALETTE);
     EXPECT_EQ(frame.paletteShows, 0);
 }
 
@@ -425,7 +463,7 @@ TEST_F(ZelViewTest, FastEditRedrawComputesNoRowTheSecondTime)
     StartUp();
     view->FastEdit();
     EXPECT_TRUE(GlobalFlags & GF_FAST_EDIT);
-    EXPECT_EQ(view->fastEditSize, size_t(800 + 64) * (800 + 64));
+    EXPECT_EQ(view->FastEditSize(), size_t(800 + 64) * (800 + 64));
     view->ViewCommand(VC_REDRAW);
     ASSERT_TRUE(WaitIdle(2));
     const int computed = engine->computed;
@@ -477,7 +515,7 @@ TEST_F(ZelViewTest, ResizeRendersAgainAtTheNewSize)
     StartUp();
     view->resize(240, 160);
     ASSERT_TRUE(WaitIdle(2));
-    EXPECT_EQ(view->clientRect, (RenderRect{0, 0, 240, 160}));
+    EXPECT_EQ(view->ClientRect(), (PixelRect{0, 0, 240, 160}));
     EXPECT_EQ(view->Surface().Size(), QSize(240, 160));
     EXPECT_EQ(view->Surface().PixelAt(120, 80), AppPictures()[AP_ANNOUNCE].upperColor.color);
 }

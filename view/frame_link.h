@@ -25,6 +25,8 @@ public:
     virtual void AddMessage(const std::string& text) = 0;
     // The read-out text above the picture (window, probe values).
     virtual void SetBarText(const std::string& text) = 0;
+    // A short notice in the status bar's first pane.
+    virtual void ShowStatusText(const std::string& /*text*/) {}
     // Re-evaluates enabled and checked states of commands and the status panes.
     virtual void RefreshInterface() = 0;
     // The active-palette picture the frame owns.

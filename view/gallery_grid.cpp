@@ -72,7 +72,7 @@ int32_t GalleryMaxPerRow(int32_t screenWidth)
     return screenWidth > 0 ? screenWidth / kGalleryPitch : 0;
 }
 
-RenderRect GalleryGrid::Cell(int32_t i) const
+PixelRect GalleryGrid::Cell(int32_t i) const
 {
     if (cols <= 0)
         return {};
@@ -146,12 +146,12 @@ std::vector<GalleryPolyline> CrossLines()
     return lines;
 }
 
-GalleryPoint CellCentre(const RenderRect& cell)
+GalleryPoint CellCentre(const PixelRect& cell)
 {
     return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
 }
 
-FrameLine ThumbnailFrameLine(const RenderRect& cell, int line)
+FrameLine ThumbnailFrameLine(const PixelRect& cell, int line)
 {
     const FrameRow& row = kFrameRows.at(size_t(line));
     const int32_t cornerX = row.corner ? cell.right : cell.left;
@@ -180,7 +180,7 @@ std::vector<GalleryStripe> GalleryStripes(int32_t clientWidth)
     return stripes;
 }
 
-CaptionLayout ThumbnailCaption(const RenderRect& cell, int32_t textWidth, int32_t textHeight)
+CaptionLayout ThumbnailCaption(const PixelRect& cell, int32_t textWidth, int32_t textHeight)
 {
     constexpr int32_t kRaise = 4;
     constexpr int32_t kShadow = 4;

@@ -31,7 +31,7 @@ struct GalleryGrid {
     int32_t PageSize() const { return cols * rows; }
     bool Empty() const { return PageSize() <= 0; }
     // The cell of thumbnail i, numbered row by row; right and bottom are exclusive.
-    RenderRect Cell(int32_t i) const;
+    PixelRect Cell(int32_t i) const;
 };
 
 // The grid for a client area of width x height. An area too small for one thumbnail, or no
@@ -65,7 +65,7 @@ std::vector<GalleryPolyline> CrossLines();
 // Their pen, 0x00BBGGRR; they are drawn so that drawing one twice removes it.
 constexpr uint32_t kGalleryMarkPen = 0x7F7F80;
 // The centre of a cell, the point the marks are placed around.
-GalleryPoint CellCentre(const RenderRect& cell);
+GalleryPoint CellCentre(const PixelRect& cell);
 
 // The bevel around a thumbnail: kFrameLineCount lines drawn in order, each with a pen from
 // kFramePens.
@@ -75,7 +75,7 @@ struct FrameLine {
     int pen = 0;
     GalleryPolyline points;
 };
-FrameLine ThumbnailFrameLine(const RenderRect& cell, int line);
+FrameLine ThumbnailFrameLine(const PixelRect& cell, int line);
 
 // The background under a gallery page: a fill and vertical stripes over the whole height.
 constexpr uint32_t kGalleryBackground = 0x140A8C;
@@ -92,9 +92,9 @@ constexpr uint32_t kCaptionLight = 0xD2F0FF;
 constexpr uint32_t kCaptionText = 0x0F0889;
 constexpr uint32_t kCaptionTextLight = 0xDCF5FF;
 struct CaptionLayout {
-    RenderRect box;    // filled; light edges left and top, fill-coloured bottom and right
-    RenderRect grown;  // the box grown by 4 to the right and downwards; its shadow edges
+    PixelRect box;    // filled; light edges left and top, fill-coloured bottom and right
+    PixelRect grown;  // the box grown by 4 to the right and downwards; its shadow edges
 };
-CaptionLayout ThumbnailCaption(const RenderRect& cell, int32_t textWidth, int32_t textHeight);
+CaptionLayout ThumbnailCaption(const PixelRect& cell, int32_t textWidth, int32_t textHeight);
 
 }  // namespace zel

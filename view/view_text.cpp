@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/colour_ref.h"
 #include "model/picture.h"
 #include "numbers/format.h"
 
@@ -48,9 +49,7 @@ std::string ProbeText(const ProbeReading& r)
     if (r.expand > 1 && r.value != kProbeInside)
         text += ':' + FormatInt(r.value / r.expand, kValue);
     text += '<' + FormatInt(r.shownMax, kCount) + "\r\n";
-    const int32_t red = int32_t(r.colour & 0xFF);
-    const int32_t green = int32_t((r.colour >> 8) & 0xFF);
-    const int32_t blue = int32_t((r.colour >> 16) & 0xFF);
+    const auto [red, green, blue] = SplitColour(r.colour);
     text += "r:" + FormatInt(red, kChannel) + " g:" + FormatInt(green, kChannel) +
             " b:" + FormatInt(blue, kChannel) + " s:" + FormatInt((red + green + blue) / 3, kChannel);
     return text;

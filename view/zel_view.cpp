@@ -20,6 +20,7 @@
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "numbers/format.h"
+#include "numbers/text_table.h"
 #include "palette/palette_model.h"
 #include "platform/resources.h"
 #include "platform/thread_priority.h"
@@ -29,8 +30,6 @@ namespace zel {
 
 namespace {
 
-// The table has room for the largest gallery page: thumbnails of this pitch.
-constexpr int32_t kThumbnailPitch = 147;
 constexpr int32_t kSpareEntries = 16;
 // The fast-edit buffer covers the screen plus this much on each axis.
 constexpr int32_t kFastEditSlack = 64;
@@ -47,43 +46,6 @@ constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 // The export and the preview: one job that is its own frame, area, colours and window.
 constexpr uint32_t kExportFlags = JOB_LAYOUT | JobFlags(0, 0, 0, 0);
 constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
-
-// The window and the method's parameters: what a zoom or a probe moves between pictures.
-void TakeWindow(Picture& to, const Picture& from)
-{
-    to.xmax = from.xmax;
-    to.xmin = from.xmin;
-    to.ymax = from.ymax;
-    to.ymin = from.ymin;
-    to.realParams = from.realParams;
-    std::copy_n(from.intParams.begin(), kMethodIntParamCount, to.intParams.begin());
-}
-
-RenderRect Normalised(const RenderRect& r)
-{
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
-RenderRect Grown(const RenderRect& r, int32_t by)
-{
-    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
-
-bool IsEmpty(const RenderRect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RenderRect United(const RenderRect& a, const RenderRect& b)
-{
-    if (IsEmpty(a))
-        return b;
-    if (IsEmpty(b))
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
 
 QSize ScreenSize(const QWidget* widget)
 {
@@ -102,12 +64,15 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(ZelCursor(kCursorView));
-    activePicture = &ownActive_;
+    activePicture_ = &ownActive_;
     worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
-    worker_->request.jobTable = &jobTable;
+    worker_->request.jobTable = &jobTable_;
     worker_->request.globalFlags = &GlobalFlags;
+    placeholder_ = ZelBitmap(kBitmapPlaceholder).toImage();
+    captionFont_ = font();
+    captionSize_ = QFontMetrics(captionFont_).size(Qt::TextSingleLine, QStringLiteral("9999"));
     worker_->StartWorker();
-    viewFlags = 0;
+    viewFlags_ = 0;
 }
 
 CZelView::~CZelView()
@@ -126,7 +91,7 @@ void CZelView::SetFrame(FrameLink* frame)
 {
     frame_ = frame;
     workerFrame_ = frame;
-    activePicture = frame != nullptr ? &frame->ActivePicture() : &ownActive_;
+    activePicture_ = frame != nullptr ? &frame->ActivePicture() : &ownActive_;
 }
 
 void CZelView::SetDocument(CZelDoc* document)
@@ -145,14 +110,14 @@ Picture* CZelView::ShownPicture() const
 
 Picture& CZelView::Active()
 {
-    return *activePicture;
+    return *activePicture_;
 }
 
 RenderJob& CZelView::Entry(int index)
 {
-    if (jobTable.size() < size_t(kSpareEntries))
-        jobTable.resize(size_t(kSpareEntries));
-    return jobTable[size_t(index)];
+    if (jobTable_.size() < size_t(kSpareEntries))
+        jobTable_.resize(size_t(kSpareEntries));
+    return jobTable_[size_t(index)];
 }
 
 uint32_t CZelView::DocumentStatus() const
@@ -165,30 +130,30 @@ uint32_t CZelView::DocumentStatus() const
 
 void CZelView::LayoutPlain()
 {
-    Entry(ENTRY_PICTURE) = {kPlainFlags, ShownPicture(), clientRect};
-    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect};
+    Entry(ENTRY_PICTURE) = {kPlainFlags, ShownPicture(), clientRect_};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
 }
 
 void CZelView::LayoutIdle()
 {
     LayoutPlain();
     Entry(ENTRY_PICTURE).jobFlags |= JOB_END;
-    TakeWindow(Active(), *Entry(ENTRY_PICTURE).picture);
-    Entry(ENTRY_TRY_AREA).rect = RenderRect{};
-    Entry(ENTRY_SELECTION).rect = clientRect;
-    selectionDrawn = -1;
+    Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
+    Entry(ENTRY_TRY_AREA).rect = PixelRect{};
+    Entry(ENTRY_SELECTION).rect = clientRect_;
+    selectionDrawn_ = false;
 }
 
 void CZelView::LayoutTry()
 {
-    Entry(ENTRY_PICTURE) = {kTryFlags, ShownPicture(), clientRect};
+    Entry(ENTRY_PICTURE) = {kTryFlags, ShownPicture(), clientRect_};
     Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), Grown(Entry(ENTRY_SELECTION).rect, -1)};
 }
 
 void CZelView::LayoutRefreshArea()
 {
     Entry(ENTRY_DRAG).rect = Entry(ENTRY_PICTURE).rect;
-    Entry(ENTRY_TRY_AREA).rect = RenderRect{};
+    Entry(ENTRY_TRY_AREA).rect = PixelRect{};
     Entry(ENTRY_PICTURE).jobFlags = kRefreshAreaFlags;
 }
 
@@ -198,7 +163,9 @@ void CZelView::LayoutRefreshArea()
 uint32_t CZelView::ViewCommand(int32_t code)
 {
     if (document_ == nullptr)
-        return viewFlags;
+        return viewFlags_;
+    if (viewFlags_ & VF_GALLERY)
+        return GalleryCommand(code);
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
@@ -206,8 +173,15 @@ uint32_t CZelView::ViewCommand(int32_t code)
         request.cacheUsable = 1;
         request.cacheStore = 1;
     };
-    viewFlags &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
-    viewFlags |= VF_SELECTABLE;
+    // Another picture of the document is shown (its status bits given): drawn afresh, and a
+    // selection made on the old one goes.
+    auto showNewPicture = [&](uint32_t status) {
+        setCache();
+        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ &= ~VF_SELECTION;
+    };
+    viewFlags_ &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
+    viewFlags_ |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
         GlobalFlags |= GF_RECORD_STATS;
     wholeTryShown_ = false;
@@ -217,62 +191,50 @@ uint32_t CZelView::ViewCommand(int32_t code)
         request.cacheUsable = 1;
         Entry(ENTRY_TRY_AREA).rect = United(Entry(ENTRY_TRY_AREA).rect, Entry(ENTRY_SELECTION).rect);
         LayoutTry();
-        worker_->renderPending = 1;
-        viewFlags |= DocumentStatus() | VF_TRY_SHOWN;
+        viewFlags_ |= DocumentStatus() | VF_TRY_SHOWN;
         // The whole picture was chosen: the active palette simply becomes the picture.
-        if (Grown(clientRect, 1) == Entry(ENTRY_SELECTION).rect) {
+        if (Grown(clientRect_, 1) == Entry(ENTRY_SELECTION).rect) {
             request.cacheStore = 1;
-            viewFlags &= ~(VF_TRY_SHOWN | VF_SELECTION);
+            viewFlags_ &= ~(VF_TRY_SHOWN | VF_SELECTION);
             wholeTryShown_ = true;
         }
-        RequestRender(0);
+        StartRender(0);
     } else if (bits & uint32_t(VC_GALLERY)) {
-        // The gallery is not available yet: its command stays disabled.
+        EnterGallery();
     } else if (bits & uint32_t(VC_SELECT)) {
-        setCache();
         const uint32_t status = document_->AddPicture();
         if (Picture* added = document_->CurrentPicture())
             added->CopyFrom(Active());
-        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags &= ~VF_SELECTION;
+        showNewPicture(status);
     } else if (bits & uint32_t(VC_FORWARD | VC_BACK)) {
-        setCache();
-        const uint32_t status = document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0);
-        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags &= ~VF_SELECTION;
+        showNewPicture(document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0));
     } else if (bits & uint32_t(VC_DELETE | VC_ERASE | VC_UNDELETE)) {
-        setCache();
-        uint32_t status;
         if (bits & uint32_t(VC_DELETE))
-            status = document_->DeleteCurrent();
+            showNewPicture(document_->DeleteCurrent());
         else if (bits & uint32_t(VC_ERASE))
-            status = document_->EraseCurrent();
+            showNewPicture(document_->EraseCurrent());
         else
-            status = document_->UndeleteOne(0);
-        viewFlags |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags &= ~VF_SELECTION;
+            showNewPicture(document_->UndeleteOne(0));
     } else if (bits & uint32_t(VC_REDRAW)) {
         setCache();
-        viewFlags |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
+        viewFlags_ |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (code < 0) {
-        viewFlags |= DocumentStatus() | VF_BACKGROUND;
-        worker_->renderPending = 1;
-        RequestRender(RENDER_STOP);
+        viewFlags_ |= DocumentStatus() | VF_BACKGROUND;
+        StartRender(RENDER_STOP);
     } else if (bits & uint32_t(VC_REFRESH)) {
         request.cacheUsable = 1;
-        viewFlags |= DocumentStatus();
-        if (viewFlags & VF_TRY_SHOWN) {
+        viewFlags_ |= DocumentStatus();
+        if (viewFlags_ & VF_TRY_SHOWN) {
             GlobalFlags &= ~GF_RECORD_STATS;
             RemoveSelection();
             LayoutRefreshArea();
-            viewFlags &= ~VF_TRY_SHOWN;
-            viewFlags |= VF_SELECTABLE;
-            worker_->renderPending = 1;
-            RequestRender(0);
+            viewFlags_ &= ~VF_TRY_SHOWN;
+            viewFlags_ |= VF_SELECTABLE;
+            StartRender(0);
         } else {
             request.cacheStore = 1;
-            Entry(ENTRY_TRY_AREA).rect = RenderRect{};
-            viewFlags |= VF_RENDER | VF_BACKGROUND;
+            Entry(ENTRY_TRY_AREA).rect = PixelRect{};
+            viewFlags_ |= VF_RENDER | VF_BACKGROUND;
             RemoveSelection();
         }
     } else if (bits & uint32_t(VC_RELAYOUT)) {
@@ -280,41 +242,66 @@ uint32_t CZelView::ViewCommand(int32_t code)
         PrepareBuffers(0);
         if (frame_ != nullptr)
             frame_->RefreshInterface();
-        clientRect = {0, 0, width(), height()};
-        viewFlags |= DocumentStatus();
-        viewFlags &= ~VF_SELECTION;
+        clientRect_ = {0, 0, width(), height()};
+        viewFlags_ |= DocumentStatus();
+        viewFlags_ &= ~VF_SELECTION;
     }
 
+    RenderCommonEnd(code);
+    return viewFlags_;
+}
+
+void CZelView::RenderCommonEnd(int32_t code)
+{
     if (frame_ != nullptr)
         frame_->RefreshInterface();
+    if (viewFlags_ & VF_GALLERY) {
+        if (code == VC_RELAYOUT) {
+            EnterGallery();
+            FillGalleryPage();
+            Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
+            viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
+        }
+        if (viewFlags_ & VF_RENDER) {
+            FillGalleryPage();
+            if (viewFlags_ & VF_BACKGROUND)
+                Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
+            viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
+            StartRender(0);
+        }
+        if (frame_ != nullptr)
+            frame_->RefreshInterface();
+        return;
+    }
     if (code == VC_RELAYOUT) {
         LayoutIdle();
         LayoutPlain();
         Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-        viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
+        viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
     }
-    if (viewFlags & VF_RENDER) {
+    if (viewFlags_ & VF_RENDER) {
         LayoutPlain();
-        if (viewFlags & VF_BACKGROUND)
+        if (viewFlags_ & VF_BACKGROUND)
             Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-        viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
-        TakeWindow(Active(), *ShownPicture());
-        // The new picture covers the client area, and the outline with it.
+        viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
+        // A selection still pending belongs to this same picture drawn again: the active
+        // palette picture keeps the outlined window, so "&Select" adds what is outlined.
+        if (!(viewFlags_ & VF_SELECTION))
+            Active().TakeWindow(*ShownPicture());
+        // The new picture covers the client area, and the outline with it until the end.
         RemoveSelection();
-        worker_->renderPending = 1;
-        RequestRender(0);
+        StartRender(0);
     }
-    return viewFlags;
 }
 
 void CZelView::SetDocumentBits(uint32_t status)
 {
-    viewFlags = (viewFlags & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
+    viewFlags_ = (viewFlags_ & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
 }
 
 void CZelView::StepPaletteSource(int32_t step)
 {
-    UsePaletteSource(paletteSource + step);
+    UsePaletteSource(paletteSource_ + step);
 }
 
 void CZelView::SetPaletteSource(int32_t source)
@@ -324,36 +311,36 @@ void CZelView::SetPaletteSource(int32_t source)
 
 void CZelView::UsePaletteSource(int32_t source)
 {
-    if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags & VF_GALLERY))
+    if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags_ & VF_GALLERY))
         return;
-    paletteSource = std::max(source, int32_t(AP_DOC_PALETTE));
+    paletteSource_ = std::max(source, int32_t(AP_DOC_PALETTE));
     const Picture* picture = nullptr;
-    if (paletteSource < kFirstDocumentSource)
-        picture = &AppPictures()[size_t(paletteSource)];
+    if (paletteSource_ < kFirstDocumentSource)
+        picture = &AppPictures()[size_t(paletteSource_)];
     else
-        picture = document_->PictureAt(paletteSource - kFirstDocumentSource);
+        picture = document_->PictureAt(paletteSource_ - kFirstDocumentSource);
     if (picture == nullptr) {
-        paletteSource = AP_DOC_PALETTE;
+        paletteSource_ = AP_DOC_PALETTE;
         picture = &AppPictures()[AP_DOC_PALETTE];
     }
     Active().CopyFrom(*document_->CurrentPicture());
     ApplyPalette(Active(), *picture);
     if (frame_ != nullptr)
         frame_->ShowActivePalette();
-    Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
+    Entry(ENTRY_SELECTION).rect = Grown(clientRect_, 1);
     ViewCommand(VC_TRY);
 }
 
 void CZelView::PaletteEdited()
 {
-    if (document_ == nullptr || (viewFlags & (VF_GALLERY | VF_PREVIEW)))
+    if (document_ == nullptr || (viewFlags_ & (VF_GALLERY | VF_PREVIEW)))
         return;
     // What "Try" put on the screen follows the active palette; with fast edit on, the values
     // come from the cache and nothing is iterated again.
     if (wholeTryShown_) {
-        Entry(ENTRY_SELECTION).rect = Grown(clientRect, 1);
+        Entry(ENTRY_SELECTION).rect = Grown(clientRect_, 1);
         ViewCommand(VC_TRY);
-    } else if (viewFlags & VF_TRY_SHOWN) {
+    } else if (viewFlags_ & VF_TRY_SHOWN) {
         ViewCommand(VC_TRY);
     }
 }
@@ -390,28 +377,36 @@ void CZelView::PrepareBuffers(int32_t width)
     const bool fastEdit = (GlobalFlags & GF_FAST_EDIT) != 0;
     worker_->request.screenWidth = sw;
     if (width == 0) {
-        const size_t perRow = size_t(std::max(sw / kThumbnailPitch, 1));
-        jobTable.resize(std::max(jobTable.size(), perRow * perRow + kSpareEntries));
+        // The table has room for the largest gallery page.
+        maxPerRow = GalleryMaxPerRow(sw);
+        const size_t perRow = size_t(maxPerRow);
+        jobTable_.resize(std::max(jobTable_.size(), perRow * perRow + kSpareEntries));
     }
     // The row buffers belong to the worker's pipeline, which widens them itself.
-    bufferWidth = std::max({bufferWidth, sw, width});
-    buffersReady = true;
-    if (fastEditSize >= fastSize || (fastEditSize != 0 && !fastEdit))
+    bufferWidth_ = std::max({bufferWidth_, sw, width});
+    buffersReady_ = true;
+    if (fastEditSize_ >= fastSize || (fastEditSize_ != 0 && !fastEdit))
         return;
-    if (fastEditSize != 0) {
+    if (fastEditSize_ != 0) {
         worker_->OfferCache({});
-        fastEditSize = 0;
+        fastEditSize_ = 0;
     }
     if (!fastEdit)
         return;
     try {
         worker_->OfferCache(std::vector<int32_t>(fastSize));
-        fastEditSize = fastSize;
+        fastEditSize_ = fastSize;
     } catch (const std::bad_alloc&) {
         GlobalFlags &= ~GF_FAST_EDIT;
         if (frame_ != nullptr)
-            frame_->AddMessage("Can't create  work buffer - no memory. Error: " + FormatInt(ENOMEM, 0));
+            frame_->AddMessage(std::string(Text(TX_CANT_CREATE)) + Text(TX_NO_MEMORY) + FormatInt(ENOMEM, 0));
     }
+}
+
+void CZelView::StartRender(int32_t code)
+{
+    worker_->renderPending = true;
+    RequestRender(code);
 }
 
 int32_t CZelView::RequestRender(int32_t code)
@@ -439,15 +434,14 @@ void CZelView::UserMessage(int64_t code)
         if (firstIdle_ && workerStarted_) {
             handshakeDone_ = true;
             ViewCommand(VC_RELAYOUT);
-            worker_->renderPending = 1;
-            RequestRender(0);
+            StartRender(0);
         }
         return;
     }
     if (code != NOTICE_RENDER_ENDED)
         return;
     UpdateCursor(false);
-    if (!(viewFlags & VF_GALLERY) && (viewFlags & VF_SELECTION))
+    if (!(viewFlags_ & VF_GALLERY) && (viewFlags_ & VF_SELECTION))
         ReshowSelection();
 }
 
@@ -462,7 +456,7 @@ void CZelView::UpdateCursor(bool busy)
     }
     setCursor(ZelCursor(kCursorView));
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
-    if (buffersReady && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip <= 0 && !rightHeld) {
+    if (buffersReady_ && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip_ <= 0 && !rightHeld_) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
         ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
     }
@@ -497,8 +491,7 @@ void CZelView::CreateBitmap()
     if (exportLayout_) {
         exportLayout_ = false;
         ViewCommand(VC_RELAYOUT);
-        worker_->renderPending = 1;
-        RequestRender(0);
+        StartRender(0);
     }
 }
 
@@ -531,12 +524,12 @@ int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
     if (document_ != nullptr && document_->CurrentPicture() != nullptr)
         picture = document_->CurrentPicture();
     Entry(ENTRY_PICTURE) = {kExportFlags, picture, {0, 0, lastExportX, lastExportY}};
-    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
     exportLayout_ = true;
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
-    worker_->renderPending = 1;
+    worker_->renderPending = true;
     exportStarting_ = true;
     const int32_t handed = RequestRender(0);
     exportStarting_ = false;
@@ -546,7 +539,7 @@ int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
 
 void CZelView::PreviewBitmap()
 {
-    if (document_ == nullptr || (viewFlags & VF_GALLERY))
+    if (document_ == nullptr || (viewFlags_ & VF_GALLERY))
         return;
     const int32_t cw = width(), ch = height();
     if (lastExportX == 0 || lastExportY == 0) {
@@ -561,10 +554,9 @@ void CZelView::PreviewBitmap()
     const PreviewRect p = PreviewLayout(cw, ch, lastExportX, lastExportY);
     Entry(ENTRY_PICTURE) = {kExportFlags | JOB_BACKGROUND, ShownPicture(),
                             {p.left, p.top, p.right, p.bottom}};
-    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect};
-    viewFlags |= VF_PREVIEW;
-    worker_->renderPending = 1;
-    RequestRender(0);
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
+    viewFlags_ |= VF_PREVIEW;
+    StartRender(0);
     if (frame_ != nullptr)
         frame_->RefreshInterface();
 }
@@ -584,8 +576,8 @@ void CZelView::Probe(int32_t x, int32_t y, int32_t wantValue, int32_t* value)
 
 void CZelView::RemoveSelection()
 {
-    if (selectionDrawn == 1) {
-        selectionDrawn = -1;
+    if (selectionDrawn_) {
+        selectionDrawn_ = false;
         update();
     }
 }
@@ -593,22 +585,22 @@ void CZelView::RemoveSelection()
 void CZelView::DropSelection()
 {
     RemoveSelection();
-    viewFlags &= ~VF_SELECTION;
+    viewFlags_ &= ~VF_SELECTION;
     if (Entry(ENTRY_PICTURE).picture != nullptr)
-        TakeWindow(Active(), *Entry(ENTRY_PICTURE).picture);
+        Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
     Entry(ENTRY_SELECTION).rect = Entry(ENTRY_PICTURE).rect;
-    viewFlags |= VF_SELECTABLE;
+    viewFlags_ |= VF_SELECTABLE;
 }
 
 void CZelView::ReshowSelection()
 {
-    if (selectionValid >= 0) {
-        if (selectionDrawn != 1)
+    if (selectionValid_) {
+        if (!selectionDrawn_)
             update();
-        selectionDrawn = 1;
-        viewFlags |= VF_SELECTION | VF_SELECTABLE;
+        selectionDrawn_ = true;
+        viewFlags_ |= VF_SELECTION | VF_SELECTABLE;
     } else {
-        viewFlags |= VF_SELECTABLE;
+        viewFlags_ |= VF_SELECTABLE;
     }
 }
 
@@ -616,73 +608,78 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
 {
     const bool rendering = worker_->Busy() != 0;
     const bool bothButtons = (keys & (MK_LBUTTON | MK_RBUTTON)) == (MK_LBUTTON | MK_RBUTTON);
-    if (rendering || bothButtons || !buffersReady) {
-        leftDrag = 0;
-        rightHeld = 0;
-        selectionValid = -1;
-        statusSkip = -1;
-        if (!rendering && buffersReady)
-            DropSelection();
+    if (rendering || bothButtons || !buffersReady_) {
+        leftDrag_ = false;
+        rightHeld_ = false;
+        selectionValid_ = false;
+        statusSkip_ = -1;
+        if (!rendering && buffersReady_) {
+            if (viewFlags_ & VF_GALLERY)
+                RemoveCheck();
+            else
+                DropSelection();
+        }
+        hoverThumb = -1;
         return MOUSE_SHOW_NOTHING;
     }
-    if (viewFlags & VF_PREVIEW) {
+    if (viewFlags_ & VF_PREVIEW) {
         if (kind == MOUSE_RIGHT_UP) {
             ViewCommand(VC_RELAYOUT);
             ViewCommand(VC_REFRESH);
         }
         return MOUSE_SHOW_NOTHING;
     }
-    if (viewFlags & VF_GALLERY)
-        return MOUSE_SHOW_NOTHING;
+    if (viewFlags_ & VF_GALLERY)
+        return GalleryMouse(x, y, kind);
 
-    RenderRect& drag = Entry(ENTRY_DRAG).rect;
-    RenderRect& selection = Entry(ENTRY_SELECTION).rect;
+    PixelRect& drag = Entry(ENTRY_DRAG).rect;
+    PixelRect& selection = Entry(ENTRY_SELECTION).rect;
     // The cursor cannot leave the client area while the left button drags.
-    if (leftDrag && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !IsEmpty(clientRect)) {
-        x = std::clamp(x, clientRect.left, clientRect.right - 1);
-        y = std::clamp(y, clientRect.top, clientRect.bottom - 1);
+    if (leftDrag_ && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !clientRect_.IsEmpty()) {
+        x = std::clamp(x, clientRect_.left, clientRect_.right - 1);
+        y = std::clamp(y, clientRect_.top, clientRect_.bottom - 1);
     }
     switch (kind) {
     case MOUSE_LEFT_DOWN:
-        statusSkip = 0;
-        rightHeld = 0;
-        leftDrag = 1;
+        statusSkip_ = 0;
+        rightHeld_ = false;
+        leftDrag_ = true;
         wholeTryShown_ = false;
         DropSelection();
-        selection = RenderRect{};
+        selection = PixelRect{};
         drag.left = x;
         drag.top = y;
         return MOUSE_SHOW_NOTHING;
     case MOUSE_MOVE:
-        if (leftDrag) {
+        if (leftDrag_) {
             drag.right = x;
             drag.bottom = y;
             selection = Normalised(drag);
-            selectionDrawn = 1;
+            selectionDrawn_ = true;
             update();
             Probe(x, y, 0, nullptr);
-            statusSkip = -1;
+            statusSkip_ = -1;
             return MOUSE_SHOW_POINT;
         }
-        if (rightHeld) {
-            probeColour = surface_.PixelAt(x, y);
-            Probe(x, y, 1, &probeValue);
+        if (rightHeld_) {
+            probeColour_ = surface_.PixelAt(x, y);
+            Probe(x, y, 1, &probeValue_);
             return MOUSE_SHOW_PROBE;
         }
         Probe(x, y, 0, nullptr);
         return MOUSE_SHOW_POINT;
     case MOUSE_LEFT_UP: {
-        rightHeld = 0;
-        statusSkip = 2;
-        if (!leftDrag)
+        rightHeld_ = false;
+        statusSkip_ = 2;
+        if (!leftDrag_)
             return MOUSE_SHOW_NOTHING;
-        leftDrag = 0;
+        leftDrag_ = false;
         DropSelection();
         drag.right = x;
         drag.bottom = y;
         drag = Normalised(drag);
         const bool valid = drag.Width() >= kMinSelection && drag.Height() >= kMinSelection;
-        selectionValid = valid ? 1 : -1;
+        selectionValid_ = valid;
         if (!valid)
             return MOUSE_SHOW_SELECTION;
         selection = drag;
@@ -691,27 +688,27 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         const RenderJob& entry = Entry(ENTRY_PICTURE);
         ProbeArea({entry.picture, entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom},
                   selection.left, selection.top, selection.right, selection.bottom, 0);
-        TakeWindow(Active(), scratch);
+        Active().TakeWindow(scratch);
         ReshowSelection();
         return MOUSE_SHOW_SELECTION;
     }
     case MOUSE_RIGHT_DOWN: {
-        rightHeld = 1;
-        leftDrag = 0;
-        probeColour = surface_.PixelAt(x, y);
+        rightHeld_ = true;
+        leftDrag_ = false;
+        probeColour_ = surface_.PixelAt(x, y);
         Picture& scratch = AppPictures()[AP_DOC_PALETTE];
         scratch.options[OO_ITERAT] = Active().options[OO_ITERAT];
         scratch.flags = Active().flags;
-        Probe(x, y, 1, &probeValue);
-        viewFlags |= VF_SELECTABLE;
+        Probe(x, y, 1, &probeValue_);
+        viewFlags_ |= VF_SELECTABLE;
         return MOUSE_SHOW_PROBE;
     }
     case MOUSE_RIGHT_UP:
-        leftDrag = 0;
-        if (!rightHeld)
+        leftDrag_ = false;
+        if (!rightHeld_)
             return MOUSE_SHOW_NOTHING;
-        rightHeld = 0;
-        ShiftProbeHistory(probeValue);
+        rightHeld_ = false;
+        ShiftProbeHistory(probeValue_);
         Probe(x, y, 0, nullptr);
         return MOUSE_SHOW_POINT;
     default:
@@ -731,17 +728,17 @@ void CZelView::ShowProbeText()
         return;
     const Picture* shown = Entry(ENTRY_PICTURE).picture;
     const int32_t expand = shown != nullptr ? shown->options[OO_EXPAND] : 0;
-    frame_->SetBarText(ProbeText({shownMin, probeValue, shownMax, expand, probeColour}));
+    frame_->SetBarText(ProbeText({shownMin_, probeValue_, shownMax_, expand, probeColour_}));
 }
 
 int32_t CZelView::LocatorPercent(bool clear)
 {
-    if (selectionValid < 0 || !(viewFlags & VF_SELECTION) || clientRect.Width() <= 0 ||
-        clientRect.Height() <= 0)
+    if (!selectionValid_ || !(viewFlags_ & VF_SELECTION) || clientRect_.Width() <= 0 ||
+        clientRect_.Height() <= 0)
         return -1;
-    const RenderRect& s = Entry(ENTRY_SELECTION).rect;
-    const int32_t x = (s.left + s.right) / 2 * 100 / clientRect.Width();
-    const int32_t y = (s.top + s.bottom) / 2 * 100 / clientRect.Height();
+    const PixelRect& s = Entry(ENTRY_SELECTION).rect;
+    const int32_t x = (s.left + s.right) / 2 * 100 / clientRect_.Width();
+    const int32_t y = (s.top + s.bottom) / 2 * 100 / clientRect_.Height();
     if (clear)
         DropSelection();
     return x << 16 | y;
@@ -760,20 +757,21 @@ void CZelView::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     surface_.Draw(painter, event->rect());
-    if (selectionDrawn == 1)
+    if (viewFlags_ & VF_GALLERY)
+        DrawMarks(painter);
+    else if (selectionDrawn_)
         DrawSelection(painter);
 }
 
 void CZelView::DrawSelection(QPainter& painter) const
 {
-    const RenderRect& s = jobTable.size() > size_t(ENTRY_SELECTION) ? jobTable[ENTRY_SELECTION].rect
-                                                                     : RenderRect{};
-    if (IsEmpty(s))
+    const PixelRect& s = jobTable_.size() > size_t(ENTRY_SELECTION) ? jobTable_[ENTRY_SELECTION].rect
+                                                                     : PixelRect{};
+    if (s.IsEmpty())
         return;
     // Drawn exclusive-or, so the picture under the outline stays recognisable.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QColor(int(kSelectionPen & 0xFF), int((kSelectionPen >> 8) & 0xFF),
-                          int((kSelectionPen >> 16) & 0xFF)));
+    painter.setPen(ColourOf(kSelectionPen));
     const int right = s.right - 1;
     const int bottom = s.bottom - 1;
     if (s.Height() == 1 || s.Width() == 1) {
@@ -806,8 +804,7 @@ void CZelView::RenderNewSize()
     QTimer::singleShot(0, this, [this] {
         relayoutQueued_ = false;
         ViewCommand(VC_RELAYOUT);
-        worker_->renderPending = 1;
-        RequestRender(0);
+        StartRender(0);
     });
 }
 
@@ -824,10 +821,10 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
     case MOUSE_MOVE:
         setCursor(worker_->Busy() != 0 ? QCursor(Qt::WaitCursor) : ZelCursor(kCursorView));
         if (result == MOUSE_SHOW_POINT) {
-            if (statusSkip <= 0)
+            if (statusSkip_ <= 0)
                 ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
             else
-                --statusSkip;
+                --statusSkip_;
         } else if (result == MOUSE_SHOW_PROBE) {
             ShowProbeText();
         }
@@ -837,8 +834,8 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
             ShowWindowText(&Active(), 2);
         break;
     case MOUSE_RIGHT_DOWN:
-        shownMin = lastMinCount;
-        shownMax = lastMaxCount;
+        shownMin_ = lastMinCount;
+        shownMax_ = lastMaxCount;
         if (result == MOUSE_SHOW_PROBE)
             ShowProbeText();
         break;
@@ -950,12 +947,12 @@ bool CZelView::TrayWanted()
 
 bool CZelView::SkipThumbnails()
 {
-    return (viewFlags.load() & VF_SKIP_THUMBNAILS) != 0;
+    return (viewFlags_.load() & VF_SKIP_THUMBNAILS) != 0;
 }
 
 void CZelView::ClearSkipThumbnails()
 {
-    viewFlags.fetch_and(~VF_SKIP_THUMBNAILS);
+    viewFlags_.fetch_and(~VF_SKIP_THUMBNAILS);
 }
 
 int32_t CZelView::ExportRow(int32_t code, const uint8_t* pixels)

@@ -5,11 +5,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 #include "engine/render_job.h"
@@ -18,6 +23,7 @@
 #include "model/picture.h"
 #include "platform/paint_surface.h"
 #include "view/frame_link.h"
+#include "view/gallery_grid.h"
 #include "view/view_codes.h"
 
 namespace zel {
@@ -26,6 +32,10 @@ class CBitmapDlg;
 class CZelDoc;
 
 // Entries of the job table with a fixed use.
+// Marks shown over a gallery thumbnail.
+constexpr uint8_t MARK_CHECK = 0x1;  // the selected thumbnail
+constexpr uint8_t MARK_CROSS = 0x2;  // deleted or erased from the gallery
+
 enum ViewEntry : int {
     ENTRY_PICTURE = 0,    // the current picture in the client area
     ENTRY_ACTIVE = 1,     // the active palette picture
@@ -52,7 +62,7 @@ public:
     QWidget* Widget() { return this; }
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
-    uint32_t ViewFlags() const { return viewFlags.load(); }
+    uint32_t ViewFlags() const { return viewFlags_.load(); }
     // Replaces the copy of the document's current, deleted and erased bits in viewFlags.
     void SetDocumentBits(uint32_t status);
     // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
@@ -60,15 +70,17 @@ public:
     // palette over the current picture. Nothing happens without a current picture.
     void StepPaletteSource(int32_t step);
     void SetPaletteSource(int32_t source);
-    // The application's user message: -1 first idle, -2 worker started, 1 render ended.
+    // The application's user message: one of the NOTICE_* codes.
     void UserMessage(int64_t code);
-    // Around system commands: 16 stop, 256 suspend the worker, 512 resume it.
+    // Around system commands: RENDER_STOP, RENDER_SUSPEND or RENDER_RESUME.
     void SystemNotice(int32_t code);
     // The wait cursor while busy, else the view's cursor and a fresh coordinate text.
     void UpdateCursor(bool busy);
 
     // The worker's request entry; returns 1 when a command was handed over.
     int32_t RequestRender(int32_t code);
+    // Marks a render as pending and asks for it (0) or for a stop (RENDER_STOP).
+    void StartRender(int32_t code);
     // Makes sure the job table and the fast-edit buffer fit rows of width pixels (0: screen).
     void PrepareBuffers(int32_t width);
     // "Fast edit": keeps the values of full renders for repainting without iterating.
@@ -96,29 +108,39 @@ public:
     // Whether the worker's start notice has arrived (the first render also waits for first idle).
     bool WorkerStartSeen() const { return workerStarted_; }
 
-    std::atomic<uint32_t> viewFlags{0};
     // The size the next export or preview starts from; 0 until the first of them.
     int32_t lastExportX = 0;
     int32_t lastExportY = 0;
     // Palette source of the palette commands: AppPictures slot below 7, else picture number - 6.
-    int32_t paletteSource = 2;
-    std::vector<RenderJob> jobTable;
-    Picture* activePicture = nullptr;
-    RenderRect clientRect;
-    bool buffersReady = false;
-    int32_t bufferWidth = 0;
-    size_t fastEditSize = 0;
+    int32_t PaletteSource() const { return paletteSource_; }
+    const std::vector<RenderJob>& JobTable() const { return jobTable_; }
+    const PixelRect& ClientRect() const { return clientRect_; }
+    // Elements of the fast-edit buffer handed to the worker; 0 without one.
+    size_t FastEditSize() const { return fastEditSize_; }
+    // A selection rectangle is held, and whether its outline is drawn.
+    bool SelectionValid() const { return selectionValid_; }
+    bool SelectionDrawn() const { return selectionDrawn_; }
+    bool LeftDrag() const { return leftDrag_; }
+    bool RightHeld() const { return rightHeld_; }
+    // The value and colour under the last probe.
+    int32_t ProbeValue() const { return probeValue_; }
 
-    // Selection and probe state.
-    int32_t leftDrag = 0;
-    int32_t rightHeld = 0;
-    int32_t selectionDrawn = -1;
-    int32_t selectionValid = -1;
-    int32_t statusSkip = 0;
-    int32_t probeValue = 0;
-    uint32_t probeColour = 0;
-    int32_t shownMin = 0;
-    int32_t shownMax = 0;
+    // Gallery state: thumbnails per screen row at most (set with the buffers), the grid of the
+    // client area, the thumbnails of the page, and the document index the "Pic" pane shows.
+    int32_t maxPerRow = 0;
+    GalleryGrid galleryGrid;
+    int32_t thumbCount = 0;
+    int32_t shownIndex = -1;
+    int32_t selectedThumb = -1;
+    int32_t pressedThumb = -1;
+    int32_t hoverThumb = -1;
+    // The marks now shown over thumbnail i (MARK_*).
+    uint8_t Marks(int32_t thumb) const;
+    // In gallery mode, the index the "Pic" pane shows (-1 none); false outside the gallery.
+    bool GalleryShownIndex(int32_t& index) const;
+    // Asks whether to delete (1), erase (-1) or keep (0) the selected thumbnail's picture;
+    // `screen` is the mouse position. By default the Delete/Erase pop-up.
+    std::function<int32_t(QPoint screen)> askDeleteOrErase;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -144,6 +166,24 @@ private:
     void ClearSkipThumbnails() override;
     int32_t ExportRow(int32_t code, const uint8_t* pixels) override;
     bool ExportDialogOpen() override;
+    void PaintPlaceholder(const PixelRect& area) override;
+    void PaintGalleryBackground() override;
+    void DrawThumbnailLine(const PixelRect& cell, int line) override;
+    void DrawThumbnailCaption(const PixelRect& cell, int32_t number) override;
+
+    // Gallery mode.
+    uint32_t GalleryCommand(int32_t code);
+    uint32_t GalleryStatus() const;
+    void RecomputeGrid();
+    void EnterGallery();
+    void FillGalleryPage();
+    void ClearGalleryEntries(size_t from);
+    int32_t ThumbAt(int32_t x, int32_t y) const;
+    void ToggleMark(int32_t thumb, uint8_t mark);
+    void RemoveCheck();
+    int32_t GalleryMouse(int32_t x, int32_t y, uint32_t kind);
+    void DrawMarks(QPainter& painter) const;
+    void RenderCommonEnd(int32_t code);
 
     void UsePaletteSource(int32_t source);
     Picture* ShownPicture() const;
@@ -161,6 +201,26 @@ private:
     void FlushSurface();
     void DrawSelection(QPainter& painter) const;
     void RemoveSelection();
+
+    std::atomic<uint32_t> viewFlags_{0};
+    int32_t paletteSource_ = 2;
+    std::vector<RenderJob> jobTable_;
+    Picture* activePicture_ = nullptr;
+    PixelRect clientRect_;
+    bool buffersReady_ = false;
+    int32_t bufferWidth_ = 0;
+    size_t fastEditSize_ = 0;
+
+    // Selection and probe state.
+    bool leftDrag_ = false;
+    bool rightHeld_ = false;
+    bool selectionDrawn_ = false;
+    bool selectionValid_ = false;
+    int32_t statusSkip_ = 0;  // coordinate texts still to skip; -1: none until the next press
+    int32_t probeValue_ = 0;
+    uint32_t probeColour_ = 0;
+    int32_t shownMin_ = 0;
+    int32_t shownMax_ = 0;
 
     FrameLink* frame_ = nullptr;
     std::atomic<FrameLink*> workerFrame_{nullptr};
@@ -184,6 +244,11 @@ private:
     CBitmapDlg* exportDialog_ = nullptr;
     // The last "Try" covered the whole picture (its flags are then cleared).
     bool wholeTryShown_ = false;
+    // Gallery: marks per thumbnail (window thread), and what the worker draws them with.
+    std::vector<uint8_t> marks_;
+    QImage placeholder_;
+    QFont captionFont_;
+    QSize captionSize_;
 };
 
 }  // namespace zel
