@@ -43,6 +43,8 @@ constexpr int32_t kMaxDigit = 10;
 
 }  // namespace
 
+// The hyperbolic surface is a peak; the rised bit turns it into a funnel, as it turns the
+// parabolic bowl into a dome.
 const std::array<BaseShapeRadio, 4> kBaseShapeRadios = {{
     {IDC_PAL_SHAPE_PS, 0, 146, 194},
     {IDC_PAL_SHAPE_HS, BASE_HYPERBOLIC | BASE_RISED, 151, 195},
