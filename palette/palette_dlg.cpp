@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include "engine/filters.h"
@@ -797,11 +797,6 @@ QImage CPaletteDlg::PaneImage(int32_t id) const
         if (kPaneIds[k] == id)
             return paneImages_[k];
     return {};
-}
-
-QString CPaletteDlg::ShownText(int32_t id) const
-{
-    return ControlText(id);
 }
 
 bool CPaletteDlg::eventFilter(QObject* watched, QEvent* event)

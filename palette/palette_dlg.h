@@ -78,8 +78,6 @@ public:
     const Picture& DialogPicture() const { return *picture_; }
     // The pane image of a pane button, as last drawn.
     QImage PaneImage(int32_t id) const;
-    // Text of the value text `id` as shown (padded while a digit is hovered).
-    QString ShownText(int32_t id) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
