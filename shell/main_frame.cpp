@@ -265,15 +265,7 @@ void CMainFrame::BindCommands()
         {ID_LOAD_PALETTE, [](CMainFrame& f) { f.OnLoadPalette(); }, nullptr},
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }, nullptr},
         {ID_TRY, [](CMainFrame& f) { f.OnTry(); },
-         [](CMainFrame& f, CommandState& s) {
-             const bool busy = f.FrameBits() & FRAME_BUSY;
-             if (busy != bool(f.FrameBits() & FRAME_TRY_STOP)) {
-                 f.SetFrameBits(FRAME_TRY_STOP, busy);
-                 f.tryButton_->setText(Latin(busy ? "Stop" : "Try"));
-             }
-             s.enabled = busy || (f.StatusWord() & VF_SELECTION);
-             f.tryButton_->setEnabled(s.enabled);
-         }},
+         [](CMainFrame& f, CommandState& s) { f.UpdateTry(s); }},
         {ID_GALLERY, [](CMainFrame& f) { f.RouteToView(VC_GALLERY); },
          [](CMainFrame& f, CommandState& s) {
              s.enabled = f.PictureCount() > 0;
@@ -291,17 +283,7 @@ void CMainFrame::BindCommands()
         {ID_ERASE, [](CMainFrame& f) { f.RouteToView(VC_ERASE); },
          [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_ERASE); }},
         {ID_SELECT, [](CMainFrame& f) { f.RouteToView(VC_SELECT); },
-         [](CMainFrame& f, CommandState& s) {
-             const uint32_t vf = f.StatusWord();
-             const bool atStart = vf & DOC_AT_START;
-             s.enabled = (vf & VF_SELECTABLE) && !(vf & VF_PREVIEW) &&
-                         ((Flags() & GF_MISC2) || (vf & VF_SELECTION) || !atStart);
-             if (atStart != bool(f.FrameBits() & FRAME_CHPAL_GRAYED)) {
-                 f.SetFrameBits(FRAME_CHPAL_GRAYED, atStart);
-                 if (QAction* change = f.commands_->Action(ID_CHANGE_PALETTE))
-                     change->setEnabled(!atStart);
-             }
-         }},
+         [](CMainFrame& f, CommandState& s) { f.UpdateSelect(s); }},
         {ID_REFRESH, [](CMainFrame& f) { f.RouteToView(VC_REFRESH); }, nullptr},
         {ID_VIEW_TOOLBAR, [](CMainFrame& f) { f.OnToggleToolBar(); },
          [](CMainFrame& f, CommandState& s) {
@@ -319,13 +301,7 @@ void CMainFrame::BindCommands()
              s.checkable = true;
              s.checked = f.StatusBarShown();
          }},
-        {ID_FAST_EDIT,
-         [](CMainFrame& f) {
-             if (Flags() & GF_FAST_EDIT) return;
-             // The view sets the flag once its buffer exists, or reports why it could not.
-             if (f.view_) f.view_->FastEdit();
-             f.UpdateUrgent();
-         },
+        {ID_FAST_EDIT, [](CMainFrame& f) { f.OnFastEdit(); },
          [](CMainFrame&, CommandState& s) {
              s.checkable = true;
              s.checked = Flags() & GF_FAST_EDIT;
@@ -363,6 +339,45 @@ void CMainFrame::BindCommands()
     help->setShortcutContext(Qt::ApplicationShortcut);
     addAction(help);
 
+    BindPaletteCommands();
+    BindRecentFiles();
+}
+
+void CMainFrame::UpdateTry(CommandState& s)
+{
+    // While a render runs the button stops it.
+    const bool busy = FrameBits() & FRAME_BUSY;
+    if (busy != bool(FrameBits() & FRAME_TRY_STOP)) {
+        SetFrameBits(FRAME_TRY_STOP, busy);
+        tryButton_->setText(Latin(busy ? "Stop" : "Try"));
+    }
+    s.enabled = busy || (StatusWord() & VF_SELECTION);
+    tryButton_->setEnabled(s.enabled);
+}
+
+void CMainFrame::UpdateSelect(CommandState& s)
+{
+    const uint32_t vf = StatusWord();
+    const bool atStart = vf & DOC_AT_START;
+    s.enabled = (vf & VF_SELECTABLE) && !(vf & VF_PREVIEW) &&
+                ((Flags() & GF_MISC2) || (vf & VF_SELECTION) || !atStart);
+    if (atStart != bool(FrameBits() & FRAME_CHPAL_GRAYED)) {
+        SetFrameBits(FRAME_CHPAL_GRAYED, atStart);
+        if (QAction* change = commands_->Action(ID_CHANGE_PALETTE))
+            change->setEnabled(!atStart);
+    }
+}
+
+void CMainFrame::OnFastEdit()
+{
+    if (Flags() & GF_FAST_EDIT) return;
+    // The view sets the flag once its buffer exists, or reports why it could not.
+    if (view_) view_->FastEdit();
+    UpdateUrgent();
+}
+
+void CMainFrame::BindPaletteCommands()
+{
     // Palette-source commands belong to the view; none works before the first picture. A
     // step moves the source on; otherwise the command names a palette set's slot.
     static const struct {
@@ -393,7 +408,10 @@ void CMainFrame::BindCommands()
                     s.enabled = s.enabled && !(StatusWord() & DOC_AT_START);
             });
     }
+}
 
+void CMainFrame::BindRecentFiles()
+{
     for (uint32_t id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
         const int slot = int(id - ID_FILE_MRU_FIRST);
         commands_->Bind(
@@ -878,13 +896,11 @@ void CMainFrame::OnLoadPalette()
 
 bool CMainFrame::OpenDocumentFile(const QString& path)
 {
-    const uint32_t modes = Flags() & (GF_MERGE | GF_PALETTES_ONLY);
-    if (!document_) {
-        ClearFlags(GF_MERGE | GF_PALETTES_ONLY);
-        return false;
-    }
-    if (!modes && !(Flags() & GF_NO_MODIFIED) && !SaveModified()) {
-        ClearFlags(GF_MERGE | GF_PALETTES_ONLY);
+    // The modes the user chose for this read (Merge, Load palette).
+    constexpr uint32_t kChosenModes = GF_MERGE | GF_PALETTES_ONLY;
+    const uint32_t modes = Flags() & kChosenModes;
+    if (!document_ || (!modes && !(Flags() & GF_NO_MODIFIED) && !SaveModified())) {
+        ClearFlags(kChosenModes);
         return false;
     }
     const QString full = QFileInfo(path).absoluteFilePath();

@@ -14,51 +14,21 @@
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "tests/counting_engine.h"
+#include "tests/view_fixture.h"
 #include "view/view_text.h"
 
 namespace zel {
 namespace {
 
-constexpr int kPatienceMs = 30000;
-
-class StandInFrame : public FrameLink {
-public:
-    void AddMessage(const std::string& text) override { messages.push_back(text); }
-    void SetBarText(const std::string& text) override { barText = text; }
-    void ShowStatusText(const std::string& text) override { statusText = text; }
-    void RefreshInterface() override {}
-    Picture& ActivePicture() override { return active; }
-
-    std::vector<std::string> messages;
-    std::string barText;
-    std::string statusText;
-    Picture active;
-};
-
 // A 400 x 300 view over a document of `pictures` small pictures, each with its own window.
-class GalleryViewTest : public ::testing::Test {
+class GalleryViewTest : public ViewFixture<> {
 protected:
-    GalleryViewTest()
+    GalleryViewTest() : ViewFixture(400, 300)
     {
-        GlobalFlags = GF_RECORD_STATS;
-        RegisterMethods(Methods());
-        AppPictures()[AP_ANNOUNCE].Reset(&BuiltInTemplate(TemplateId::Default));
-        auto counting = std::make_unique<CountingEngine>();
-        engine = counting.get();
-        view = std::make_unique<CZelView>(nullptr, std::move(counting));
-        view->SetFrame(&frame);
-        view->SetDocument(&document);
-        view->resize(400, 300);
         view->askDeleteOrErase = [this](QPoint) {
             ++popups;
             return answer;
         };
-    }
-
-    ~GalleryViewTest() override
-    {
-        view.reset();
-        GlobalFlags = GF_RECORD_STATS;
     }
 
     void AddPictures(int count)
@@ -75,23 +45,7 @@ protected:
     void StartUp(int pictures)
     {
         AddPictures(pictures);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->WorkerStartSeen(); }, kPatienceMs));
-        view->UserMessage(NOTICE_FIRST_IDLE);
-        ASSERT_TRUE(WaitIdle(1));
-    }
-
-    bool WaitIdle(int jobs)
-    {
-        const bool idle = QTest::qWaitFor(
-            [&] {
-                return engine->jobs >= jobs && view->Worker().Busy() == 0 &&
-                       !(frame.frameFlags & FRAME_BUSY);
-            },
-            kPatienceMs);
-        QTest::qWait(20);
-        return idle;
+        ViewFixture::StartUp();
     }
 
     // A command that renders a page; waits for all its thumbnails.
@@ -123,10 +77,6 @@ protected:
     // The first picture of the page, by the caption number of entry 0.
     int32_t PageFirst() const { return int32_t(view->JobTable()[0].jobFlags & 0xFFFF) - 1; }
 
-    StandInFrame frame;
-    CZelDoc document;
-    CountingEngine* engine = nullptr;
-    std::unique_ptr<CZelView> view;
     int32_t answer = ERASEDLG_NONE;
     int popups = 0;
 };

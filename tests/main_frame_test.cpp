@@ -16,7 +16,8 @@
 #include <QUrl>
 
 #include "engine/fractal_method.h"
-#include "frame_stubs.h"
+#include "engine/render_worker.h"
+#include "frame_fixture.h"
 #include "model/app_pictures.h"
 #include "palette/colour_edit.h"
 #include "platform/app_tick.h"
@@ -35,15 +36,11 @@ struct Report {
     bool warning;
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        App().Reset();
-        frame = std::make_unique<CMainFrame>(tick, &store);
-        view = new StubView;
-        frame->SetDocument(&doc);
-        frame->SetView(view);
+        FrameTest::SetUp();
         frame->prompts.showReport = [this](const QString& title, const QString& text, bool warning) {
             reports.push_back({title, text, warning});
         };
@@ -57,8 +54,6 @@ protected:
             return saveAnswer;
         };
     }
-    void TearDown() override { App().Reset(); }
-
     bool UrgentOnMenuBar() const
     {
         for (QAction* action : frame->menuBar()->actions())
@@ -67,11 +62,6 @@ protected:
     }
     bool Enabled(uint32_t id) const { return frame->StateOf(id).enabled; }
 
-    AppTick tick;
-    MemorySettingsStore store;
-    StubDocument doc;
-    StubView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
     std::vector<Report> reports;
     std::vector<QString> errors;
     QString chosenFile;
@@ -397,10 +387,10 @@ TEST_F(MainFrameTest, ReadOutShowsTheBarText)
 
 TEST_F(MainFrameTest, UserMessagesReachTheViewExceptFifteen)
 {
-    frame->UserMessage(-1);
+    frame->UserMessage(NOTICE_FIRST_IDLE);
     frame->UserMessage(15);
-    frame->UserMessage(1);
-    EXPECT_EQ(view->messages, (std::vector<int64_t>{-1, 1}));
+    frame->UserMessage(NOTICE_RENDER_ENDED);
+    EXPECT_EQ(view->messages, (std::vector<int64_t>{NOTICE_FIRST_IDLE, NOTICE_RENDER_ENDED}));
 }
 
 TEST_F(MainFrameTest, MinimisingStopsTheRenderAndWantsTheTray)
@@ -781,17 +771,6 @@ TEST_F(MainFrameTest, TrayIsSilentlyAbsentWithoutANotificationArea)
 
 namespace zel {
 namespace {
-
-// Runs `act` on the modal dialog once it is open, then closes it.
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        act(modal);
-        if (QApplication::activeModalWidget() == modal) static_cast<QDialog*>(modal)->done(0);
-    });
-}
 
 TEST_F(MainFrameTest, AboutBoxShowsTheVersion)
 {

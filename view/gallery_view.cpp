@@ -27,11 +27,6 @@ constexpr int32_t kFrameReach = 8;
 constexpr uint32_t kCaptionShadow = 0x1B75DC;
 constexpr int32_t kFormatWidth4 = 4;
 
-QRect ToQRect(const PixelRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
 QPolygon ToPolygon(const GalleryPolyline& line, GalleryPoint offset)
 {
     QPolygon polygon;
@@ -138,7 +133,7 @@ uint32_t CZelView::GalleryCommand(int32_t code)
 
     if (bits & uint32_t(VC_GALLERY | VC_SELECT)) {
         // Leave, showing the current picture: the selected thumbnail's when one was selected.
-        request.cacheUsable = request.cacheStore = 1;
+        UseCache();
         viewFlags_ &= ~VF_GALLERY;
         GlobalFlags |= GF_RECORD_STATS;
         thumbCount = 0;
@@ -179,10 +174,7 @@ uint32_t CZelView::GalleryCommand(int32_t code)
     } else if (bits & uint32_t(VC_REFRESH)) {
         viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_RELAYOUT)) {
-        PrepareBuffers(0);
-        if (frame_ != nullptr)
-            frame_->RefreshInterface();
-        clientRect_ = {0, 0, width(), height()};
+        RelayoutClient();
         RecomputeGrid();
         viewFlags_ |= GalleryStatus() | VF_RENDER;
     } else {

@@ -185,6 +185,19 @@ private:
     void DrawMarks(QPainter& painter) const;
     void RenderCommonEnd(int32_t code);
 
+    // Commands on a single picture.
+    void TryCommand();
+    void RefreshCommand();
+    // Select, Back, Forward, Delete, Erase or Undelete: the document's status after it.
+    uint32_t ListCommand(uint32_t bits);
+    // Another picture of the document is shown (its status bits given): drawn afresh, and a
+    // selection made on the old one goes.
+    void ShowNewPicture(uint32_t status);
+    // The render may use and keep the values cache.
+    void UseCache();
+    // Buffers and client rectangle follow the window's new size.
+    void RelayoutClient();
+
     void UsePaletteSource(int32_t source);
     Picture* ShownPicture() const;
     Picture& Active();
