@@ -99,10 +99,10 @@ protected:
     {
         const int before = engine->jobs;
         view->ViewCommand(code);
-        ASSERT_TRUE(WaitIdle(before + view->thumbCount));
+        ASSERT_TRUE(WaitIdle(before + view->ThumbCount()));
     }
 
-    GalleryGrid Grid() const { return ComputeGalleryGrid(400, 300, view->maxPerRow); }
+    GalleryGrid Grid() const { return ComputeGalleryGrid(400, 300, view->MaxPerRow()); }
     QPoint CellCentre(int thumb) const
     {
         const PixelRect r = Grid().Cell(thumb);
@@ -143,8 +143,8 @@ TEST_F(GalleryViewTest, EnteringLaysOutAPageFromTheCurrentPicture)
 
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTABLE);
-    ASSERT_EQ(view->thumbCount, page);
-    EXPECT_EQ(view->shownIndex, 12);
+    ASSERT_EQ(view->ThumbCount(), page);
+    EXPECT_EQ(view->ShownIndex(), 12);
     EXPECT_EQ(document.Remembered(), 12);
     for (int32_t i = 0; i < page; ++i) {
         SCOPED_TRACE(i);
@@ -168,7 +168,7 @@ TEST_F(GalleryViewTest, ADocumentThatFitsOnOnePageStartsAtItsFirstPicture)
     StartUp(5);
     document.SelectPicture(3);
     PageCommand(VC_GALLERY);
-    EXPECT_EQ(view->thumbCount, 5);
+    EXPECT_EQ(view->ThumbCount(), 5);
     EXPECT_EQ(PageFirst(), 0);
     EXPECT_EQ(document.Current(), 0);
     EXPECT_EQ(view->JobTable()[5].picture, nullptr);
@@ -180,7 +180,7 @@ TEST_F(GalleryViewTest, PagingRunsToBothEndsOfTheCollection)
     StartUp(30);
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
-    const int32_t page = view->thumbCount;
+    const int32_t page = view->ThumbCount();
     ASSERT_GT(page, 0);
     // Forward page by page, and once more at the end.
     std::vector<int32_t> firsts{PageFirst()};
@@ -191,8 +191,8 @@ TEST_F(GalleryViewTest, PagingRunsToBothEndsOfTheCollection)
     const int32_t lastFirst = (29 / page) * page;
     EXPECT_EQ(firsts.back(), lastFirst);
     EXPECT_EQ(firsts[1], page);
-    EXPECT_EQ(view->thumbCount, 30 - lastFirst);
-    EXPECT_EQ(view->JobTable()[size_t(view->thumbCount)].picture, nullptr);
+    EXPECT_EQ(view->ThumbCount(), 30 - lastFirst);
+    EXPECT_EQ(view->JobTable()[size_t(view->ThumbCount())].picture, nullptr);
     EXPECT_TRUE(view->ViewFlags() & DOC_AT_END);
     // Back page by page; back from the first page stays there (no current picture for a moment).
     PageCommand(VC_BACK);
@@ -210,10 +210,10 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
     Click(2);
-    EXPECT_EQ(view->selectedThumb, 2);
+    EXPECT_EQ(view->SelectedThumb(), 2);
     EXPECT_EQ(view->Marks(2), MARK_CHECK);
     EXPECT_EQ(document.Current(), 2);
-    EXPECT_EQ(view->shownIndex, 2);
+    EXPECT_EQ(view->ShownIndex(), 2);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTABLE);
     EXPECT_TRUE(view->ViewFlags() & uint32_t(VC_DELETE));
     // Another thumbnail takes the check mark.
@@ -225,8 +225,8 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     view->MouseEvent(2, 2, MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(2, 2, MOUSE_LEFT_UP, 0);
     EXPECT_EQ(view->Marks(4), 0);
-    EXPECT_EQ(view->selectedThumb, -1);
-    EXPECT_EQ(view->shownIndex, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
+    EXPECT_EQ(view->ShownIndex(), -1);
     EXPECT_EQ(document.Current(), 0);
     // A press moved off its thumbnail selects nothing.
     const QPoint from = CellCentre(1);
@@ -234,7 +234,7 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     view->MouseEvent(from.x(), from.y(), MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(to.x(), to.y(), MOUSE_MOVE, MK_LBUTTON);
     view->MouseEvent(to.x(), to.y(), MOUSE_LEFT_UP, 0);
-    EXPECT_EQ(view->selectedThumb, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
     EXPECT_EQ(view->Marks(3), 0);
     // A second click on the selected thumbnail opens its picture.
     Click(5);
@@ -254,10 +254,10 @@ TEST_F(GalleryViewTest, HoverShowsThePicturesCentreAndRanges)
     PageCommand(VC_GALLERY);
     const QPoint c = CellCentre(1);
     view->MouseEvent(c.x(), c.y(), MOUSE_MOVE, 0);
-    EXPECT_EQ(view->hoverThumb, 1);
+    EXPECT_EQ(view->HoverThumb(), 1);
     EXPECT_EQ(frame.barText, WindowText(document.PictureAt(1), 2));
     view->MouseEvent(1, 1, MOUSE_MOVE, 0);
-    EXPECT_EQ(view->hoverThumb, -1);
+    EXPECT_EQ(view->HoverThumb(), -1);
     EXPECT_EQ(frame.barText, "");
 }
 
@@ -266,7 +266,7 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     StartUp(30);
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
-    const int32_t page = view->thumbCount;
+    const int32_t page = view->ThumbCount();
     Picture* third = document.PictureAt(3);
     Picture* sixth = document.PictureAt(6);
     const int before = engine->jobs;
@@ -288,12 +288,12 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     EXPECT_TRUE(view->JobTable()[3].jobFlags & JOB_DELETED_MARK);
     EXPECT_EQ(document.DeletedCount(), 1);
     EXPECT_EQ(&document.DeletedAt(0), third);
-    EXPECT_EQ(view->selectedThumb, -1);
-    EXPECT_EQ(view->shownIndex, 0);
+    EXPECT_EQ(view->SelectedThumb(), -1);
+    EXPECT_EQ(view->ShownIndex(), 0);
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
     // A crossed-out thumbnail can no longer be selected.
     Click(3);
-    EXPECT_EQ(view->selectedThumb, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
     EXPECT_EQ(view->Marks(3), MARK_CROSS);
 
     Click(6);
@@ -308,9 +308,9 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
 
     // The next render draws the page without them.
     PageCommand(VC_REFRESH);
-    EXPECT_EQ(view->thumbCount, page);
+    EXPECT_EQ(view->ThumbCount(), page);
     EXPECT_EQ(view->Marks(3), 0);
-    for (int32_t i = 0; i < view->thumbCount; ++i) {
+    for (int32_t i = 0; i < view->ThumbCount(); ++i) {
         EXPECT_NE(view->JobTable()[size_t(i)].picture, third);
         EXPECT_NE(view->JobTable()[size_t(i)].picture, sixth);
     }
@@ -325,7 +325,7 @@ TEST_F(GalleryViewTest, DeletingTheLastPictureLeavesTheGallery)
     RightClick(0);
     EXPECT_EQ(document.PictureCount(), 0);
     EXPECT_FALSE(view->ViewFlags() & VF_GALLERY);
-    EXPECT_EQ(view->thumbCount, 0);
+    EXPECT_EQ(view->ThumbCount(), 0);
     // The announce picture is shown again.
     ASSERT_TRUE(WaitIdle(1));
     EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, &AppPictures()[AP_ANNOUNCE]);
@@ -354,18 +354,18 @@ TEST_F(GalleryViewTest, NoRoomGivesAnEmptyPageAndSaysSo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->ClientRect().Width() == 120; }, kPatienceMs));
     ASSERT_TRUE(WaitIdle(0));
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
-    EXPECT_EQ(view->thumbCount, 0);
+    EXPECT_EQ(view->ThumbCount(), 0);
     EXPECT_TRUE(view->JobTable()[0].jobFlags & JOB_END);
     EXPECT_FALSE(frame.statusText.empty());
     view->MouseEvent(60, 50, MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(60, 50, MOUSE_LEFT_UP, 0);
-    EXPECT_EQ(view->selectedThumb, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
     PageCommand(VC_FORWARD);
     PageCommand(VC_BACK);
-    EXPECT_EQ(view->thumbCount, 0);
+    EXPECT_EQ(view->ThumbCount(), 0);
     // Room again: the page comes back.
     view->resize(400, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->thumbCount > 0; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ThumbCount() > 0; }, kPatienceMs));
 }
 
 TEST_F(GalleryViewTest, LeavingShowsTheCurrentPictureAgain)
