@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QCursor>
 #include <QTest>
 
 #include "document/document_dlg.h"
@@ -259,6 +260,31 @@ TEST_F(GalleryViewTest, HoverShowsThePicturesCentreAndRanges)
     view->MouseEvent(1, 1, MOUSE_MOVE, 0);
     EXPECT_EQ(view->HoverThumb(), -1);
     EXPECT_EQ(frame.barText, "");
+}
+
+TEST_F(GalleryViewTest, TheCursorRefreshAfterARenderKeepsTheThumbnailsReadOut)
+{
+    StartUp(30);
+    document.SelectPicture(0);
+    PageCommand(VC_GALLERY);
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(view->hasFocus());
+    struct Case {
+        QPoint at;
+        int thumb;
+    };
+    const Case cases[] = {{CellCentre(1), 1}, {CellCentre(0), 0}, {QPoint(1, 1), -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thumb);
+        QCursor::setPos(view->mapToGlobal(c.at));
+        ASSERT_EQ(view->mapFromGlobal(QCursor::pos()), c.at);
+        frame.barText = "stale";
+        view->UpdateCursor(false);
+        EXPECT_EQ(view->HoverThumb(), c.thumb);
+        EXPECT_EQ(frame.barText, c.thumb >= 0 ? WindowText(document.PictureAt(c.thumb), 2) : "");
+    }
 }
 
 TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)

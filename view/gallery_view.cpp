@@ -193,6 +193,15 @@ uint32_t CZelView::GalleryCommand(int32_t code)
     return viewFlags_;
 }
 
+void CZelView::ShowHoverText(int32_t thumb)
+{
+    hoverThumb_ = thumb;
+    if (thumb >= 0)
+        ShowWindowText(jobTable_[size_t(thumb)].picture, 2);
+    else if (frame_ != nullptr)
+        frame_->SetBarText({});
+}
+
 int32_t CZelView::ThumbAt(int32_t x, int32_t y) const
 {
     for (int32_t i = 0; i < thumbCount_ && size_t(i) < jobTable_.size(); ++i) {
@@ -269,11 +278,7 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
     case MOUSE_MOVE:
         if (leftDrag_ && under != pressedThumb_)
             pressedThumb_ = -1;
-        hoverThumb_ = under;
-        if (under >= 0)
-            ShowWindowText(jobTable_[size_t(under)].picture, 2);
-        else if (frame_ != nullptr)
-            frame_->SetBarText({});
+        ShowHoverText(under);
         break;
     case MOUSE_RIGHT_DOWN:
         rightHeld_ = true;

@@ -455,6 +455,12 @@ void CZelView::UpdateCursor(bool busy)
         return;
     }
     setCursor(ZelCursor(kCursorView));
+    // The gallery's read-out is the thumbnail under the mouse, not a point of the plane.
+    if (viewFlags_ & VF_GALLERY) {
+        if (buffersReady_)
+            ShowHoverText(ThumbAt(mouse.x(), mouse.y()));
+        return;
+    }
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
     if (buffersReady_ && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip_ <= 0 && !rightHeld_) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);

@@ -185,6 +185,8 @@ private:
     void FillGalleryPage();
     void ClearGalleryEntries(size_t from);
     int32_t ThumbAt(int32_t x, int32_t y) const;
+    // The read-out of the thumbnail under the mouse (its centre and half-ranges), or none.
+    void ShowHoverText(int32_t thumb);
     void ToggleMark(int32_t thumb, uint8_t mark);
     void RemoveCheck();
     int32_t GalleryMouse(int32_t x, int32_t y, uint32_t kind);
