@@ -37,11 +37,11 @@ QString Latin(const std::string& text)
 // ---------------------------------------------------------------------------------------------
 // Spin button
 
-CSpinButton::CSpinButton(QWidget* parent)
-    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
+CSpinButton::CSpinButton(QWidget* parent, bool horizontal)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)), horizontal_(horizontal)
 {
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
+    up_->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
+    down_->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
     for (QToolButton* button : {up_, down_}) {
         button->setAutoRepeat(true);
         button->setAutoRepeatDelay(400);
@@ -64,6 +64,12 @@ void CSpinButton::Deliver(bool up, int64_t heldMs)
 
 void CSpinButton::resizeEvent(QResizeEvent*)
 {
+    if (horizontal_) {
+        const int half = width() / 2;
+        down_->setGeometry(0, 0, half, height());
+        up_->setGeometry(half, 0, width() - half, height());
+        return;
+    }
     const int half = height() / 2;
     up_->setGeometry(0, 0, width(), half);
     down_->setGeometry(0, half, width(), height() - half);

@@ -122,11 +122,12 @@ private:
 };
 
 // A small up-down control: the upper arrow delivers -1 (increase), the lower +1; held, it
-// repeats and after a while delivers larger deltas.
+// repeats and after a while delivers larger deltas. A horizontal one has its arrows side by
+// side: the right arrow increases (-1), the left one +1.
 class CSpinButton : public QWidget {
     Q_OBJECT
 public:
-    explicit CSpinButton(QWidget* parent = nullptr);
+    explicit CSpinButton(QWidget* parent = nullptr, bool horizontal = false);
     std::function<void(int32_t delta)> onDelta;
     // Delivers one delta as the held arrow would after `heldMs` milliseconds.
     void Deliver(bool up, int64_t heldMs);
@@ -138,6 +139,7 @@ private:
     QToolButton* up_;
     QToolButton* down_;
     int64_t heldSince_ = 0;
+    bool horizontal_ = false;
 };
 
 }  // namespace zel

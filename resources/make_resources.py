@@ -223,6 +223,25 @@ def placeholder(size):
             (ellipse(16, 16, 7, 7), LIGHT), (ring(16, 16, 3, 5, 300, 200), DARK), (rect(15, 14, 17, 17), DARK)]
 
 
+def base_shape(hyperbolic, rised, size=19):
+    """The cross-section of a Base surface: a bowl or funnel (sunken), a dome or peak (rised)."""
+    def height(x):
+        t = min(1.0, abs(x - size / 2.0) / (size / 2.0 - 1.5))
+        h = math.sqrt(t) if hyperbolic else t * t
+        return 1.0 - h if rised else h
+
+    def curve(x):
+        return size - 3.5 - (size - 7) * height(x)
+
+    def ground(x, y):
+        return 1 <= x < size - 1 and curve(x) <= y < size - 2
+
+    def line(x, y):
+        return 1 <= x < size - 1 and abs(y - curve(x)) <= 0.8
+
+    return [(rect(0, size - 2, size, size - 1), DARK), (ground, (120, 170, 230, 255)), (line, DARK)]
+
+
 def tool_bar():
     """Eight 16 x 15 images side by side: new, open, save, bitmap, back, forward, select, refresh."""
     layers = []
@@ -264,6 +283,10 @@ def main():
     render(16, 16, black_cross(16), "bitmap154.png")
     render(32, 32, placeholder(32), "bitmap157.png")
     render(16, 16, start_triangle(16), "bitmap158.png")
+    render(19, 19, base_shape(False, True), "bitmap145.png")
+    render(19, 19, base_shape(False, False), "bitmap146.png")
+    render(19, 19, base_shape(True, False), "bitmap151.png")
+    render(19, 19, base_shape(True, True), "bitmap152.png")
 
 
 if __name__ == "__main__":

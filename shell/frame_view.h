@@ -38,6 +38,9 @@ public:
     virtual void SetDocumentBits(uint32_t status) = 0;
     // The active palette was edited.
     virtual void PaletteEdited() {}
+    // The locator's centre as horizontal << 16 | vertical percent of the picture, -1 without
+    // a locator; `clear` removes it afterwards.
+    virtual int32_t LocatorPercent(bool /*clear*/) { return -1; }
 };
 
 }  // namespace zel

@@ -28,6 +28,8 @@
 #include "numbers/info_report.h"
 #include "numbers/text_table.h"
 #include "palette/palette_bar.h"
+#include "palette/palette_dlg.h"
+#include "palette/palette_strip.h"
 #include "platform/app_tick.h"
 #include "platform/dialog_base.h"
 #include "platform/report_box.h"
@@ -41,6 +43,7 @@
 #include "shell/frame_view.h"
 #include "shell/options_dlg.h"
 #include "shell/params_dlg.h"
+#include "view/view_text.h"
 
 namespace zel {
 
@@ -231,6 +234,7 @@ void CMainFrame::CreateBars()
     palette_->paletteEdited = [this] {
         if (view_) view_->PaletteEdited();
     };
+    palette_->onPaletteDialog = [this] { commands_->Execute(ID_PALETTE); };
 
     for (int pane = 0; pane < 3; ++pane) panes_[pane] = new QLabel(this);
     panes_[1]->setMinimumWidth(fontMetrics().horizontalAdvance(Latin("Pic 9")) + 8);
@@ -325,6 +329,7 @@ void CMainFrame::BindCommands()
         {ID_DOCUMENT, [](CMainFrame& f) { f.OnDocumentDialog(); }, nullptr},
         {ID_OPTIONS, [](CMainFrame& f) { f.OnOptions(); }, nullptr},
         {ID_PARAMS, [](CMainFrame& f) { f.OnParams(); }, nullptr},
+        {ID_PALETTE, [](CMainFrame& f) { f.OnPaletteDialog(); }, nullptr},
         {ID_HELP, [](CMainFrame& f) { f.ShowAbout(true); }, nullptr},
     };
     for (const FrameCommand& command : kFrameCommands) {
@@ -766,6 +771,35 @@ void CMainFrame::OnParams()
     dialog.exec();
     if (dialog.ExitCode() == PARAMS_EXIT_REDRAW)
         ApplyParams(model);
+}
+
+int32_t CMainFrame::LocatorPercent(bool clear)
+{
+    return view_ ? view_->LocatorPercent(clear) : -1;
+}
+
+void CMainFrame::OnPaletteDialog()
+{
+    PaletteDialogSetup setup;
+    int32_t index = -1;
+    setup.picture = document_ ? document_->Current(index) : nullptr;
+    setup.locatorPercent = [this](bool clear) { return LocatorPercent(clear); };
+    // Oldest first, as the view keeps them.
+    setup.probes = probeHistory;
+    if (renderStats) {
+        const RenderStats stats = renderStats();
+        setup.lowerLimit = stats.lastMinCount;
+        setup.upperLimit = stats.lastMaxCount;
+    }
+    setup.owner = frameGeometry();
+    setup.edited = [this] {
+        palette_->Strip().update();
+        if (view_) view_->PaletteEdited();
+    };
+    setup.showPalette = [this] { palette_->ShowActivePalette(); };
+    RunPaletteDialog(this, palette_->Editor(), std::move(setup));
+    palette_->ShowActivePalette();
+    RefreshInterface();
 }
 
 void CMainFrame::ApplyParams(const ParamsModel& model)

@@ -90,6 +90,8 @@ public:
     // The view's Shift key, for the palette strip's hints.
     void ShiftKey(bool down) override;
     CPaletteBar& PaletteBar() { return *palette_; }
+    // The view's locator for the palette dialog's "<-Get" (-1 without a view or locator).
+    int32_t LocatorPercent(bool clear);
 
     // Adds a line to the message list (null empties it) and brings "Urgent" up to date.
     void AddMessage(const char* text, bool newLine);
@@ -174,6 +176,8 @@ private:
     void OnOptions();
     // "&Params": the parameter dialog; "EX" makes its window a new picture of the collection.
     void OnParams();
+    // "&Palette": the palette dialog over the active palette.
+    void OnPaletteDialog();
     bool AnnounceVisible();
     // AppPictures slot 0 for an announce choice; a preview of "This" shows "Default".
     void BuildAnnounce(int32_t choice, bool preview);

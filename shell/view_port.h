@@ -25,6 +25,7 @@ public:
     void SetDocumentBits(uint32_t status) override { view_.SetDocumentBits(status); }
     bool GalleryShownIndex(int32_t& index) const override { return view_.GalleryShownIndex(index); }
     void PaletteEdited() override { view_.PaletteEdited(); }
+    int32_t LocatorPercent(bool clear) override { return view_.LocatorPercent(clear); }
 
 private:
     CZelView& view_;

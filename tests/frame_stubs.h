@@ -51,6 +51,14 @@ public:
         return true;
     }
     int32_t shownIndex = -1;
+    void PaletteEdited() override { ++paletteEdits; }
+    int32_t LocatorPercent(bool clear) override
+    {
+        if (clear) calls.push_back("clear locator");
+        return locator;
+    }
+    int paletteEdits = 0;
+    int32_t locator = -1;
 
     uint32_t flags = 0;
     std::vector<int32_t> commands;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,7 @@
 #include "model/app_pictures.h"
 #include "palette/colour_edit.h"
 #include "palette/palette_bar.h"
+#include "palette/palette_dlg.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
 #include "platform/tray_icon.h"
@@ -271,12 +273,49 @@ TEST_F(MainFrameTest, TryBecomesStopWhileBusy)
 
 TEST_F(MainFrameTest, CommandsOfLaterDialogsAreDisabled)
 {
-    for (uint32_t id : {ID_PALETTE, ID_GALLERY, ID_EDIT_PASTE, ID_EDIT_UNDO})
+    for (uint32_t id : {ID_GALLERY, ID_EDIT_PASTE, ID_EDIT_UNDO})
         EXPECT_FALSE(Enabled(id)) << id;
-    for (uint32_t id : {ID_APP_ABOUT, ID_HELP, ID_DOCUMENT, ID_OPTIONS, ID_PARAMS})
+    for (uint32_t id : {ID_APP_ABOUT, ID_HELP, ID_DOCUMENT, ID_OPTIONS, ID_PARAMS, ID_PALETTE})
         EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_REFRESH));
     EXPECT_TRUE(Enabled(ID_LOAD_PALETTE));
+}
+
+TEST_F(MainFrameTest, PaletteDialogEditsTheActivePaletteAndTheViewFollows)
+{
+    const uint32_t flags = GlobalFlags.load();
+    GlobalFlags = flags | GF_BASE_OPTION;
+    view->locator = 40 << 16 | 60;
+    const int32_t iterations = frame->ActivePicture().options[OO_ITERAT];
+    // From the menu: a spin, then "<-Get" closes it.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CPaletteDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Spin(IDC_PAL_ITERAT_SPIN, -1);
+        QTest::mouseClick(dialog->ControlAs<QAbstractButton>(IDC_PAL_GET), Qt::LeftButton);
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(ID_PALETTE));
+    EXPECT_EQ(frame->ActivePicture().options[OO_ITERAT], iterations + 1);
+    EXPECT_EQ(frame->PaletteBar().CounterText(false).trimmed().toInt(), iterations + 1);
+    EXPECT_EQ(frame->ActivePicture().intParams[IP_BASE_X], 40);
+    EXPECT_EQ(frame->ActivePicture().intParams[IP_BASE_Y], 60);
+    EXPECT_GE(view->paletteEdits, 2);
+    ASSERT_FALSE(view->calls.empty());
+    EXPECT_EQ(view->calls.back(), "clear locator");
+
+    // A right click on the bar opens it too; "EX" leaves the locator alone.
+    view->calls.clear();
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* dialog = qobject_cast<CPaletteDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = true;
+        QTest::mouseClick(dialog->ControlAs<QAbstractButton>(IDC_PAL_EXIT), Qt::LeftButton);
+    });
+    QTest::mouseClick(&frame->PaletteBar(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(view->calls.empty());
+    GlobalFlags = flags;
 }
 
 TEST_F(MainFrameTest, BitmapCommandsNeedACurrentPictureAndCreateAnIdleWorker)
