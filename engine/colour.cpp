@@ -12,6 +12,10 @@ namespace {
 
 // The largest value range whose colours are remembered per value (16 MB of colours).
 constexpr int32_t kValueColourCap = 1 << 22;
+// The largest value range whose shading entries are remembered (16 MB of entries).
+constexpr int32_t kShadeEntryCap = 1 << 20;
+// The largest value range whose shaded colours are remembered (11 MB of colours).
+constexpr int32_t kBlendColourCap = 1 << 16;
 
 void SetColour(ColourSegment& s, uint32_t colour)
 {
@@ -40,7 +44,7 @@ int32_t Channel(int32_t base, int32_t delta, int64_t d, int32_t length)
 
 uint32_t Pack(int32_t red, int32_t green, int32_t blue)
 {
-    return (uint32_t(blue) * 256u + uint32_t(green)) * 256u + uint32_t(red);
+    return PackChannels(red, green, blue);
 }
 
 }  // namespace
@@ -154,16 +158,103 @@ void BuildColourTable(ColourTable& table, const Picture& p)
     } else {
         table.valueLimit = -1;
     }
+    if (table.max >= 0 && table.max < kShadeEntryCap) {
+        table.shadeLimit = table.max;
+        table.shadeEntries.resize(size_t(table.max) + 3);
+        table.shadeKnown.assign((size_t(table.max) + 3) / 64 + 1, 0);
+    } else {
+        table.shadeLimit = -1;
+    }
+    if (table.max >= 0 && table.max < kBlendColourCap) {
+        table.blendLimit = table.max;
+        const size_t entries = (size_t(table.max) + 1) * kBlendShifts;
+        table.blendColours.resize(entries);
+        table.blendKnown.assign(entries / 64 + 1, 0);
+    } else {
+        table.blendLimit = -1;
+    }
+    table.valuesComplete = false;
+    table.blendsComplete = false;
+}
+
+void CompleteColourTables(ColourTable& table, int64_t pixels, bool shading)
+{
+    // A table is worked out in full only when it has at most a quarter as many entries as
+    // there are pixels.
+    constexpr int64_t kPixelsPerEntry = 4;
+    for (int block = 0; block < 3; ++block) {
+        for (int i = block * kBlockSize; i <= table.lastRamp[size_t(block)]; ++i) {
+            if (table.segments[size_t(i)].length == 0)
+                return;
+        }
+    }
+    if (table.valueLimit >= 0 && int64_t(table.valueLimit + 1) * kPixelsPerEntry <= pixels) {
+        for (int32_t v = 0; v <= table.valueLimit; ++v)
+            ValueColour(table, v);
+        table.valuesComplete = true;
+    }
+    if (shading && table.valuesComplete && table.blendLimit >= 0 &&
+        int64_t(table.blendLimit + 1) * kBlendShifts * kPixelsPerEntry <= pixels) {
+        const size_t entries = (size_t(table.blendLimit) + 1) * kBlendShifts;
+        for (size_t at = 0; at < entries; ++at) {
+            if (((table.blendKnown[at / 64] >> (at % 64)) & 1u) == 0)
+                RememberBlendedColour(table, at);
+        }
+        table.blendsComplete = true;
+    }
 }
 
 void OffsetRow(int32_t* values, int32_t count, int32_t max, int32_t offset)
 {
+    if (offset >= 0) {
+        // The same in 32 bits, without branches: v - offset cannot overflow once v >= offset.
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t v = values[i];
+            const int32_t lowered = v < offset ? 0 : v - offset;
+            values[i] = v < max ? lowered : v;
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         if (values[i] < max) {
             const int64_t v = int64_t(values[i]) - offset;
             values[i] = int32_t(std::clamp<int64_t>(v, 0, INT32_MAX));
         }
     }
+}
+
+uint32_t BlendedColour(ColourTable& table, int32_t o, int32_t shift)
+{
+    int32_t weight;
+    const ShadeEntry* a;
+    const ShadeEntry* b;
+    const ShadeEntry* near;
+    if (shift > 0) {
+        weight = std::min(shift, 20);
+        a = &ShadeEntryOf(table, o);
+        b = near = &ShadeEntryOf(table, o + 1);
+    } else {
+        weight = std::max(shift, -20) + 21;
+        a = near = &ShadeEntryOf(table, o - 1);
+        b = &ShadeEntryOf(table, o);
+    }
+    if (near->flat != 0)
+        return Pack(a->rgb[0], a->rgb[1], a->rgb[2]);
+    int32_t rgb[3];
+    for (int c = 0; c < 3; ++c) {
+        const int32_t delta = b->rgb[c] - a->rgb[c];
+        rgb[c] = Channel(a->rgb[c], delta, weight, kBlendLength);
+    }
+    return Pack(rgb[0], rgb[1], rgb[2]);
+}
+
+uint32_t RememberBlendedColour(ColourTable& table, size_t index)
+{
+    const auto value = int32_t(index / kBlendShifts);
+    const int32_t shift = int32_t(index % kBlendShifts) - 20;
+    table.blendColours[index] = shift == 0 ? ValueColour(table, value) : BlendedColour(table, value, shift);
+    table.blendKnown[index / 64] |= uint64_t(1) << (index % 64);
+    return table.blendColours[index];
 }
 
 ColourChoice ZoneOf(ColourTable& t, int32_t o)
@@ -224,21 +315,28 @@ void InterpolatedChannels(const ColourSegment& s, int32_t position, int32_t rgb[
     rgb[2] = Channel(s.blue, s.deltaBlue, d, length);
 }
 
-uint32_t ValueColour(ColourTable& table, int32_t value)
+uint32_t RememberValueColour(ColourTable& table, int32_t value)
 {
-    if (value >= 0 && value <= table.valueLimit) {
-        const size_t at = size_t(value);
-        uint64_t& known = table.valueKnown[at / 64];
-        const uint64_t bit = uint64_t(1) << (at % 64);
-        if ((known & bit) == 0) {
-            const ColourChoice c = ColourOf(table, value);
-            table.valueColours[at] = SegmentColour(*c.segment, c.position, c.flat);
-            known |= bit;
-        }
-        return table.valueColours[at];
-    }
+    const auto at = size_t(value);
+    table.valueColours[at] = DirectValueColour(table, value);
+    table.valueKnown[at / 64] |= uint64_t(1) << (at % 64);
+    return table.valueColours[at];
+}
+
+uint32_t DirectValueColour(ColourTable& table, int32_t value)
+{
     const ColourChoice c = ColourOf(table, value);
     return SegmentColour(*c.segment, c.position, c.flat);
+}
+
+const ShadeEntry& RememberShadeEntry(ColourTable& table, size_t index)
+{
+    const ColourChoice c = ZoneOf(table, int32_t(int64_t(index) - 1));
+    ShadeEntry& entry = table.shadeEntries[index];
+    InterpolatedChannels(*c.segment, c.position, entry.rgb);
+    entry.flat = c.flat ? 1 : 0;
+    table.shadeKnown[index / 64] |= uint64_t(1) << (index % 64);
+    return entry;
 }
 
 void ColourRow(ColourTable& table, const int32_t* values, uint32_t* colours, int32_t count)

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+
+#include "engine/compute_level.h"
+#include "engine/filter_kernels.h"
 
 namespace zel {
 
@@ -139,104 +143,221 @@ FilterSetup SetUpFilters(const Picture& p, int32_t width, int32_t height)
     return s;
 }
 
-void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32_t* const rows[5],
-                       uint32_t* colours, int32_t width)
+namespace {
+
+// The anti-aliasing limiter: a value beyond all eight of its neighbours is pulled back
+// towards them.
+int32_t LimitSpike(const FilterSetup& setup, const int32_t* const rows[5], int32_t x, int32_t max)
 {
     const int32_t* const r1 = rows[1];
     const int32_t* const r2 = rows[2];
     const int32_t* const r3 = rows[3];
-    const int32_t max = table.max;
+    const int32_t o = r2[x];
+    const int32_t around[8] = {r1[x - 1], r1[x], r1[x + 1], r2[x - 1],
+                               r2[x + 1], r3[x - 1], r3[x], r3[x + 1]};
+    const auto [lo, hi] = std::minmax_element(around, around + 8);
+    int64_t h = 0;
+    if (o > *hi)
+        h = int64_t(o) - *hi;
+    else if (o < *lo)
+        h = int64_t(*lo) - o;
+    if (h <= 0)
+        return o;
+    int64_t limit = (int64_t(*hi) - *lo) >> ((setup.aaLimit & AA_WEAK) ? 1 : 3);
+    if (limit < 2)
+        limit = 2;
+    h = std::min(h, limit);
+    int64_t limited = o > *hi ? *hi + h : *lo - h;
+    if (limited <= 0)
+        limited = 1;
+    if (limited >= max)
+        limited = int64_t(max) - 1;
+    return int32_t(limited);
+}
+
+// The colour of a pixel of value o (after the limiter) with shading on, worked out from the
+// zones and ramps of the table directly.
+uint32_t ShadedPixel(ColourTable& table, const FilterSetup& setup, const int32_t* const rows[5],
+                     int32_t x, int32_t o)
+{
     const int32_t strength = setup.shade & 255;
     const bool pattern = (setup.shade & AA_PATTERN) != 0;
-
-    for (int32_t x = -1; x <= width; ++x) {
-        int32_t o = r2[x];
-
-        if (setup.aaLimit != 0) {
-            const int32_t around[8] = {r1[x - 1], r1[x], r1[x + 1], r2[x - 1],
-                                       r2[x + 1], r3[x - 1], r3[x], r3[x + 1]};
-            const auto [lo, hi] = std::minmax_element(around, around + 8);
-            int64_t h = 0;
-            if (o > *hi)
-                h = int64_t(o) - *hi;
-            else if (o < *lo)
-                h = int64_t(*lo) - o;
-            if (h > 0) {
-                int64_t limit = (int64_t(*hi) - *lo) >> ((setup.aaLimit & AA_WEAK) ? 1 : 3);
-                if (limit < 2)
-                    limit = 2;
-                h = std::min(h, limit);
-                int64_t limited = o > *hi ? *hi + h : *lo - h;
-                if (limited <= 0)
-                    limited = 1;
-                if (limited >= max)
-                    limited = int64_t(max) - 1;
-                o = int32_t(limited);
-            }
+    const int64_t below = int64_t(o) - 1;
+    const int64_t above = int64_t(o) + 1;
+    int32_t count = 0;
+    int lowMask = 0, highMask = 0;
+    // bit: the pixel's bit in the neighbour masks, 0 outside the 3x3 square.
+    auto tally = [&](int32_t v, int bit) {
+        if (v == below) {
+            --count;
+            lowMask |= bit;
+        } else if (v == above) {
+            ++count;
+            highMask |= bit;
         }
-
-        if (setup.shade == 0) {
-            colours[x] = ValueColour(table, o);
-            continue;
-        }
-        const int64_t below = int64_t(o) - 1;
-        const int64_t above = int64_t(o) + 1;
-        int32_t count = 0;
-        int lowMask = 0, highMask = 0;
-        // bit: the pixel's bit in the neighbour masks, 0 outside the 3x3 square.
-        auto tally = [&](int32_t v, int bit) {
-            if (v == below) {
-                --count;
-                lowMask |= bit;
-            } else if (v == above) {
-                ++count;
-                highMask |= bit;
-            }
-        };
-        // Unrolled: a loop over the table costs two thirds more per pixel.
+    };
 #pragma GCC unroll 20
-        for (const ShadeNeighbour& n : kShadeNeighbours)
-            tally(rows[2 + n.dy][x + n.dx], n.bit);
+    for (const ShadeNeighbour& n : kShadeNeighbours)
+        tally(rows[2 + n.dy][x + n.dx], n.bit);
 
-        int32_t shift = (count * strength) >> 2;
-        if (pattern)
-            shift += ClassWeight[ClassOfMask[highMask]] - ClassWeight[ClassOfMask[lowMask]];
+    int32_t shift = (count * strength) >> 2;
+    if (pattern)
+        shift += ClassWeight[ClassOfMask[highMask]] - ClassWeight[ClassOfMask[lowMask]];
 
-        // An unshaded pixel takes its value's own colour.
-        if (shift == 0) {
-            colours[x] = ValueColour(table, o);
-            continue;
+    // An unshaded pixel takes its value's own colour.
+    if (shift == 0)
+        return ValueColour(table, o);
+    ColourChoice choice = ColourOf(table, o);
+    int32_t weight;
+    int32_t n;
+    if (shift > 0) {
+        weight = std::min(shift, 20);
+        n = o == INT32_MAX ? o : o + 1;
+    } else {
+        weight = std::max(shift, -20) + 21;
+        n = o - 1;
+    }
+    const ColourChoice near = ZoneOf(table, n);
+    int32_t own[3], other[3];
+    InterpolatedChannels(*choice.segment, choice.position, own);
+    InterpolatedChannels(*near.segment, near.position, other);
+    const int32_t* a = shift > 0 ? own : other;
+    const int32_t* b = shift > 0 ? other : own;
+    ColourSegment& blend = table.segments[CT_BLEND];
+    blend.red = a[0];
+    blend.green = a[1];
+    blend.blue = a[2];
+    blend.deltaRed = b[0] - a[0];
+    blend.deltaGreen = b[1] - a[1];
+    blend.deltaBlue = b[2] - a[2];
+    choice = {&blend, weight, near.flat};
+    return SegmentColour(*choice.segment, choice.position, choice.flat);
+}
+
+}  // namespace
+
+const FilterKernels& ActiveFilterKernels()
+{
+#ifdef ZEL_ROW_KERNELS_X86
+    switch (ActiveComputeLevel()) {
+    case ComputeLevel::Avx512:
+        return Avx512FilterKernels();
+    case ComputeLevel::Avx2:
+        return Avx2FilterKernels();
+    default:
+        break;
+    }
+#endif
+    return Sse2FilterKernels();
+}
+
+namespace {
+
+// Pixels the filters work on at a time: their scratch rows stay on the stack.
+constexpr int32_t kChunk = 256;
+
+// The pattern term of n pixels from x0: the weight of the direct neighbours holding o + 1,
+// less that of those holding o - 1, by the classes of their masks.
+void AddPatternTerm(const int32_t* const rows[5], int32_t x0, const int32_t* o, int32_t n,
+                    int32_t* shift)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t own = uint32_t(o[i]);
+        int lowMask = 0, highMask = 0;
+        for (int b = 0; b < 8; ++b) {
+            const uint32_t v = uint32_t(rows[2 + kMaskOffsets[b][0]][x0 + i + kMaskOffsets[b][1]]);
+            const uint32_t d = v - own;
+            highMask |= d == 1u ? 1 << b : 0;
+            lowMask |= d == 0xFFFFFFFFu ? 1 << b : 0;
         }
-        ColourChoice choice = ColourOf(table, o);
-        int32_t weight;
-        int32_t n;
-        if (shift > 0) {
-            weight = std::min(shift, 20);
-            n = o == INT32_MAX ? o : o + 1;
-        } else {
-            weight = std::max(shift, -20) + 21;
-            n = o - 1;
-        }
-        const ColourChoice near = ZoneOf(table, n);
-        int32_t own[3], other[3];
-        InterpolatedChannels(*choice.segment, choice.position, own);
-        InterpolatedChannels(*near.segment, near.position, other);
-        const int32_t* a = shift > 0 ? own : other;
-        const int32_t* b = shift > 0 ? other : own;
-        ColourSegment& blend = table.segments[CT_BLEND];
-        blend.red = a[0];
-        blend.green = a[1];
-        blend.blue = a[2];
-        blend.deltaRed = b[0] - a[0];
-        blend.deltaGreen = b[1] - a[1];
-        blend.deltaBlue = b[2] - a[2];
-        choice = {&blend, weight, near.flat};
-        colours[x] = SegmentColour(*choice.segment, choice.position, choice.flat);
+        shift[i] += ClassWeight[kClassOfMask[highMask]] - ClassWeight[kClassOfMask[lowMask]];
     }
 }
 
-void OutputRow(const ColourTable& table, const FilterSetup& setup, const uint32_t* const colours[3],
-               uint8_t* out, int32_t y)
+}  // namespace
+
+void ColourRowFilteredPlain(ColourTable& table, const FilterSetup& setup,
+                            const int32_t* const rows[5], uint32_t* colours, int32_t width)
+{
+    for (int32_t x = -1; x <= width; ++x) {
+        const int32_t o = setup.aaLimit != 0 ? LimitSpike(setup, rows, x, table.max) : rows[2][x];
+        colours[x] = setup.shade == 0 ? ValueColour(table, o) : ShadedPixel(table, setup, rows, x, o);
+    }
+}
+
+void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32_t* const rows[5],
+                       uint32_t* colours, int32_t width)
+{
+    const int32_t strength = setup.shade & 255;
+    const bool pattern = (setup.shade & AA_PATTERN) != 0;
+    const FilterKernels& kernels = ActiveFilterKernels();
+    const int32_t shadeLimit = table.shadeLimit;
+    const int32_t blendLimit = table.blendLimit;
+    int32_t limited[kChunk];
+    int32_t shift[kChunk];
+    for (int32_t x0 = -1; x0 <= width; x0 += kChunk) {
+        const int32_t n = std::min(kChunk, width - x0 + 1);
+        uint32_t* const out = colours + x0;
+        const int32_t* o = rows[2] + x0;
+        if (setup.aaLimit != 0) {
+            for (int32_t i = 0; i < n; ++i)
+                limited[i] = LimitSpike(setup, rows, x0 + i, table.max);
+            o = limited;
+        }
+        if (setup.shade == 0) {
+            if (table.valuesComplete &&
+                !kernels.lookUp(o, nullptr, n, table.valueLimit, table.valueColours.data(), out))
+                continue;
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = ValueColour(table, o[i]);
+            continue;
+        }
+        // The counts wrap, so a value of INT32_MIN or INT32_MAX counts wrongly here; such
+        // pixels are left to ShadedPixel below.
+        const int32_t* at[20];
+        for (std::size_t k = 0; k < kShadeNeighbours.size(); ++k)
+            at[k] = rows[2 + kShadeNeighbours[k].dy] + x0 + kShadeNeighbours[k].dx;
+        kernels.shadeShifts(at, o, n, strength, shift);
+        if (pattern)
+            AddPatternTerm(rows, x0, o, n, shift);
+        if (table.blendsComplete) {
+            if (kernels.lookUp(o, shift, n, blendLimit, table.blendColours.data(), out)) {
+                for (int32_t i = 0; i < n; ++i) {
+                    if (o[i] < 0 || o[i] > blendLimit)
+                        out[i] = ShadedPixel(table, setup, rows, x0 + i, o[i]);
+                }
+            }
+            continue;
+        }
+        if (blendLimit >= 0) {
+            const uint64_t* const known = table.blendKnown.data();
+            const uint32_t* const blended = table.blendColours.data();
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t v = o[i];
+                if (v < 0 || v > blendLimit) {
+                    out[i] = ShadedPixel(table, setup, rows, x0 + i, v);
+                    continue;
+                }
+                const auto at = size_t(v) * kBlendShifts + size_t(std::clamp(shift[i], -20, 20) + 20);
+                out[i] = ((known[at / 64] >> (at % 64)) & 1u) != 0 ? blended[at]
+                                                                   : RememberBlendedColour(table, at);
+            }
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t v = o[i];
+            if (v < 0 || v > shadeLimit)
+                out[i] = ShadedPixel(table, setup, rows, x0 + i, v);
+            else if (shift[i] == 0)
+                out[i] = ValueColour(table, v);
+            else
+                out[i] = BlendedColour(table, v, shift[i]);
+        }
+    }
+}
+
+void OutputRowPlain(const ColourTable& table, const FilterSetup& setup,
+                    const uint32_t* const colours[3], uint8_t* out, int32_t y)
 {
     const int32_t width = setup.width;
     const int32_t height = setup.height;
@@ -304,6 +425,100 @@ void OutputRow(const ColourTable& table, const FilterSetup& setup, const uint32_
         out[1] = OutputByte(acc[1]);
         out[2] = OutputByte(acc[2]);
         out += 3;
+    }
+}
+
+namespace {
+
+// The border band of output row y: how far in it reaches on this row's sides (its column
+// count), and the fade position of the row's inner pixels (-1: outside the top and bottom
+// bands).
+struct BandRow {
+    int32_t band = 0;
+    int32_t dy = -1;
+};
+
+BandRow BandOfRow(const FilterSetup& setup, int32_t y)
+{
+    const int32_t e = setup.bandWidth;
+    const int32_t rows = setup.height + 6;
+    BandRow r;
+    r.dy = (y + 6 <= rows / 2) ? y + 1 : setup.height - y;
+    if (e > r.dy) {
+        r.band = r.dy;
+    } else {
+        r.band = e;
+        r.dy = -1;
+    }
+    return r;
+}
+
+// The largest smoothing shift whose sums stay within 32 bits: 8 x 255 << 16 and
+// (8 << 16) x 255 are both under 2^28.
+constexpr int32_t kNarrowSmoothShift = 16;
+
+}  // namespace
+
+void OutputRow(const ColourTable& table, const FilterSetup& setup, const uint32_t* const colours[3],
+               uint8_t* out, int32_t y)
+{
+    const int32_t s = setup.smoothShift;
+    if (setup.smooth && s > kNarrowSmoothShift) {
+        OutputRowPlain(table, setup, colours, out, y);
+        return;
+    }
+    const int32_t width = setup.width;
+    const int32_t centre = setup.smooth ? 128 - (8 << s) : 128;
+    const BandRow bandRow = BandOfRow(setup, y);
+    const int32_t band = bandRow.band;
+    const bool bordered = setup.border && band >= 1;
+    const ColourSegment& bc = table.segments[CT_BORDER];
+    const int64_t borderChannel[3] = {bc.blue, bc.green, bc.red};
+    const int64_t g = setup.fadeStep;
+    const int64_t fadeBase = (int64_t(setup.bandScale) * setup.fadeBase) >> 4;
+    const int64_t J = setup.bandScale;
+
+    const uint32_t* const above = colours[0];
+    const uint32_t* const here = colours[1];
+    const uint32_t* const below = colours[2];
+    // Per channel (blue, green, red) of a chunk: the weighted sums, kept for the border band.
+    const FilterKernels& kernels = ActiveFilterKernels();
+    int32_t acc[3][kChunk];
+    int32_t* const accRows[3] = {acc[0], acc[1], acc[2]};
+    uint32_t packed[kChunk];
+    for (int32_t x0 = 0; x0 < width; x0 += kChunk) {
+        const int32_t n = std::min(kChunk, width - x0);
+        kernels.smoothSums(above + x0, here + x0, below + x0, n, setup.smooth, centre, s, accRows,
+                           packed);
+        // Four bytes a pixel, each store's fourth byte overwritten by the next pixel's; the
+        // last pixel of the chunk writes its three alone.
+        uint8_t* const o = out + 3 * std::ptrdiff_t(x0);
+        for (int32_t i = 0; i + 1 < n; ++i)
+            std::memcpy(o + 3 * i, &packed[i], 4);
+        std::memcpy(o + 3 * (n - 1), &packed[n - 1], 3);
+        if (!bordered)
+            continue;
+        // The band: the columns within `band` of either side, and every column of a row in
+        // the top or bottom band. Ranges of a narrow picture may overlap; a pixel worked out
+        // twice comes out the same.
+        auto fade = [&](int32_t from, int32_t to) {
+            for (int32_t x = std::max(from, x0); x < std::min(to, x0 + n); ++x) {
+                const int32_t i = width - x;
+                const int32_t f = i < band ? i : (i > width - band + 1 ? x + 1 : bandRow.dy);
+                if (f <= 0)
+                    continue;
+                const int64_t k = f * g + fadeBase;
+                uint8_t* const p = out + 3 * std::ptrdiff_t(x);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = OutputByte((borderChannel[c] * 128 * (J - k) + k * acc[c][x - x0]) / J);
+            }
+        };
+        if (bandRow.dy >= 0) {
+            fade(0, width);
+        } else {
+            fade(0, band);
+            fade(width - band, width);
+        }
     }
 }
 

@@ -39,10 +39,16 @@ FilterSetup SetUpFilters(const Picture& picture, int32_t width, int32_t height);
 // margin columns feed no shown pixel).
 void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32_t* const rows[5],
                        uint32_t* colours, int32_t width);
+// The same, pixel by pixel from the zones and ramps (the reference the fast form must match).
+void ColourRowFilteredPlain(ColourTable& table, const FilterSetup& setup,
+                            const int32_t* const rows[5], uint32_t* colours, int32_t width);
 
 // Output row y (0 .. height - 1) from colour rows y - 1 .. y + 1 (pointers at column 0, one
 // margin column needed either side): width pixels of blue, green, red bytes.
 void OutputRow(const ColourTable& table, const FilterSetup& setup, const uint32_t* const colours[3],
                uint8_t* out, int32_t y);
+// The same, pixel by pixel in 64 bits (the reference the fast form must match).
+void OutputRowPlain(const ColourTable& table, const FilterSetup& setup,
+                    const uint32_t* const colours[3], uint8_t* out, int32_t y);
 
 }  // namespace zel

@@ -101,6 +101,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     const bool valuesAreColours = colour.options[OO_EXPAND] == 0;
     filters_ = SetUpFilters(colour, width, height);
     BuildColourTable(colours_, colour);
+    CompleteColourTables(colours_, int64_t(width) * height, filters_.shade != 0);
     Rescale(c);
     base_ = SetUpBase(c, colour, frameOwner, job.exportMode);
     const int32_t valueRows = height + 2 * kAreaMargin;

@@ -123,9 +123,9 @@ void RowPool::Begin(const ComputeContext& context)
         s = Slot{-1, SlotState::Free, false, std::move(s.values), 0, 0};
         s.values.resize(size_t(count));
     }
+    // Nothing is queued yet: the first row asked for starts the pool on the rows after it, so
+    // a job whose rows come from elsewhere (a recolouring from cached values) costs no work.
     active_ = true;
-    QueueFrom(0);
-    queued_.notify_all();
 }
 
 void RowPool::QueueFrom(int32_t first)

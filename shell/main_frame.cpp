@@ -186,37 +186,43 @@ void CMainFrame::CreateBars()
 {
     const bool flat = Flags() & GF_FLAT_BARS;
 
-    toolBar_ = addToolBar(Latin("Toolbar"));
-    toolBar_->setObjectName("toolBar");
-    toolBar_->setMovable(flat);
-    toolBar_->setIconSize(QSize(16, 15));
-    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(toolBar_, &QToolBar::customContextMenuRequested, this,
-            [this] { commands_->Execute(ID_DOCUMENT); });
+    // Flat bars are two bars of their own; otherwise the palette bar carries the tool buttons.
+    if (flat) {
+        toolBar_ = addToolBar(Latin("Toolbar"));
+        toolBar_->setObjectName("toolBar");
+        toolBar_->setIconSize(QSize(16, 15));
+        toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(toolBar_, &QToolBar::customContextMenuRequested, this,
+                [this] { commands_->Execute(ID_DOCUMENT); });
+    }
+    paletteBar_ = new QToolBar(Latin("Palette bar"), this);
+    paletteBar_->setObjectName("paletteBar");
+    paletteBar_->setMovable(flat);
+    palette_ = new CPaletteBar(activePicture_, &tick_, paletteBar_);
     for (std::size_t i = 0; i < kToolBarSize; ++i) {
         const ToolButton& button = kToolBar[i];
         if (button.id == 0) {
-            toolBar_->addSeparator();
+            if (toolBar_) toolBar_->addSeparator();
             continue;
         }
         QAction* action = commands_->MakeAction(button.id, Latin(MenuText(button.id)));
         action->setIcon(ToolIcon(button.id));
         action->setIconVisibleInMenu(false);
         action->setToolTip(Latin(button.tip));
+        if (!toolBar_) {
+            palette_->SetToolAction(int32_t(button.id), action);
+            continue;
+        }
         auto* tool = new QToolButton(toolBar_);
         tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        tool->setAutoRaise(flat);
+        tool->setAutoRaise(true);
         tool->setProperty("helpIndex", button.helpIndex);
         tool->installEventFilter(this);
         toolBar_->addWidget(tool);
     }
-
-    addToolBarBreak();
-    paletteBar_ = addToolBar(Latin("Palette bar"));
-    paletteBar_->setObjectName("paletteBar");
-    paletteBar_->setMovable(flat);
-    palette_ = new CPaletteBar(activePicture_, &tick_, paletteBar_);
+    if (toolBar_) addToolBarBreak();
+    addToolBar(paletteBar_);
     paletteBar_->addWidget(palette_);
     tryButton_ = palette_->TryButton();
     palette_->onTry = [this] { commands_->Execute(ID_TRY); };
@@ -226,9 +232,6 @@ void CMainFrame::CreateBars()
     palette_->paletteEdited = [this] {
         if (view_) view_->PaletteEdited();
     };
-    for (QWidget* control : palette_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (control->property("helpIndex").isValid()) control->installEventFilter(this);
-    }
 
     for (int pane = 0; pane < 3; ++pane) panes_[pane] = new QLabel(this);
     panes_[1]->setMinimumWidth(fontMetrics().horizontalAdvance(Latin("Pic 9")) + 8);
@@ -289,7 +292,7 @@ void CMainFrame::BindCommands()
         {ID_VIEW_TOOLBAR, [](CMainFrame& f) { f.OnToggleToolBar(); },
          [](CMainFrame& f, CommandState& s) {
              s.checkable = true;
-             s.checked = !f.toolBar_->isHidden();
+             s.checked = f.toolBar_ ? !f.toolBar_->isHidden() : bool(f.FrameBits() & FRAME_TOOLBAR_ON);
          }},
         {ID_VIEW_PALETTE_BAR, [](CMainFrame& f) { f.OnTogglePaletteBar(); },
          [](CMainFrame& f, CommandState& s) {
@@ -482,18 +485,31 @@ void CMainFrame::OnTry()
 
 void CMainFrame::OnToggleToolBar()
 {
-    const bool show = toolBar_->isHidden();
-    toolBar_->setVisible(show);
-    SetFrameBits(FRAME_TOOLBAR_ON, show);
+    if (toolBar_) {
+        const bool show = toolBar_->isHidden();
+        toolBar_->setVisible(show);
+        SetFrameBits(FRAME_TOOLBAR_ON, show);
+    } else {
+        const bool show = !(FrameBits() & FRAME_TOOLBAR_ON);
+        SetFrameBits(FRAME_TOOLBAR_ON, show);
+        ShowBarGroups(GROUP_SET_TOOLS | (show ? GROUP_TOOLS_ON : 0));
+    }
     RefreshInterface();
 }
 
 void CMainFrame::OnTogglePaletteBar()
 {
     const bool show = !(FrameBits() & FRAME_PALBAR_ON);
-    paletteBar_->setVisible(show);
     SetFrameBits(FRAME_PALBAR_ON, show);
+    if (toolBar_) paletteBar_->setVisible(show);
+    else ShowBarGroups(GROUP_SET_PALETTE | (show ? GROUP_PALETTE_ON : 0));
     RefreshInterface();
+}
+
+void CMainFrame::ShowBarGroups(uint32_t bits)
+{
+    // The bar stays docked while it shows at least one of its groups.
+    paletteBar_->setVisible(palette_->ShowGroups(bits));
 }
 
 bool CMainFrame::StatusBarShown() const

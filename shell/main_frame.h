@@ -199,6 +199,7 @@ private:
     void OnTry();
     void OnToggleToolBar();
     void OnTogglePaletteBar();
+    void ShowBarGroups(uint32_t bits);
     void RouteToView(int32_t code);
     void AddRecentFile(const QString& path);
     void RebuildRecentMenu();

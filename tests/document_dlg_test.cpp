@@ -254,6 +254,13 @@ TEST_F(FrameDocumentResultTest, CommandOpensTheDialogWithTheDocumentsCounts)
 TEST_F(FrameDocumentResultTest, RightClickOnTheToolBarOpensTheDialog)
 {
     bool opened = false;
+    // The tool bar is a bar of its own with flat bars.
+    frame.reset();
+    GlobalFlags = GlobalFlags | GF_FLAT_BARS;
+    frame = std::make_unique<CMainFrame>(tick, &store);
+    view = new StubView;
+    frame->SetDocument(&Document());
+    frame->SetView(view);
     WhenModal<CDialogBase>([&](CDialogBase* d) { opened = d->Control(D::IDC_ERASE_DELETED) != nullptr; });
     QToolBar* bar = frame->findChild<QToolBar*>("toolBar");
     ASSERT_NE(bar, nullptr);

@@ -140,8 +140,8 @@ TEST_F(ExportDialogTest, ExportEqualsTheCommandLineByteForByte)
         EXPECT_EQ(d.RowsDone(), c.y);
         EXPECT_EQ(d.ControlText(IDC_BD_TIME), "00:00:00");
         EXPECT_EQ(ReadAll(Path(c.name)), CommandLineBitmap(c.x, c.y));
-        EXPECT_EQ(view->lastExportX, c.x);
-        EXPECT_EQ(view->lastExportY, c.y);
+        EXPECT_EQ(view->LastExportX(), c.x);
+        EXPECT_EQ(view->LastExportY(), c.y);
         Close();
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.BMP"}));
@@ -372,8 +372,8 @@ TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
     ASSERT_TRUE(seen);
     EXPECT_EQ(frame.stored, Path("new.bmp"));
     EXPECT_EQ(frame.saves, 1);
-    EXPECT_EQ(view->lastExportX, 64);
-    EXPECT_EQ(view->lastExportY, 150);
+    EXPECT_EQ(view->LastExportX(), 64);
+    EXPECT_EQ(view->LastExportY(), 150);
     EXPECT_EQ(ReadAll(Path("new.bmp")), CommandLineBitmap(64, 150));
     // The view lays its own picture out again and draws it.
     ASSERT_TRUE(WaitIdle());
@@ -382,8 +382,7 @@ TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
 
 TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
 {
-    view->lastExportX = 1024;
-    view->lastExportY = 768;
+    view->SetLastExportSize(1024, 768);
     view->PreviewBitmap();
     EXPECT_TRUE(view->ViewFlags() & VF_PREVIEW);
     ASSERT_TRUE(WaitIdle());
@@ -401,10 +400,10 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
 
     // Without an earlier export the preview takes the view's own size.
-    view->lastExportX = 0;
+    view->SetLastExportSize(0, view->LastExportY());
     view->PreviewBitmap();
-    EXPECT_EQ(view->lastExportX, 200);
-    EXPECT_EQ(view->lastExportY, 150);
+    EXPECT_EQ(view->LastExportX(), 200);
+    EXPECT_EQ(view->LastExportY(), 150);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{50, 37, 150, 112}));
 }
@@ -413,8 +412,7 @@ TEST_F(ExportDialogTest, PreviewOfATinyViewEnds)
 {
     view->resize(4, 4);
     ASSERT_TRUE(WaitIdle());
-    view->lastExportX = 20000;
-    view->lastExportY = 20000;
+    view->SetLastExportSize(20000, 20000);
     view->PreviewBitmap();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{1, 1, 2, 2}));

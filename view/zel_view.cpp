@@ -398,8 +398,8 @@ void CZelView::PrepareBuffers(int32_t width)
     worker_->request.screenWidth = sw;
     if (width == 0) {
         // The table has room for the largest gallery page.
-        maxPerRow = GalleryMaxPerRow(sw);
-        const size_t perRow = size_t(maxPerRow);
+        maxPerRow_ = GalleryMaxPerRow(sw);
+        const size_t perRow = size_t(maxPerRow_);
         jobTable_.resize(std::max(jobTable_.size(), perRow * perRow + kSpareEntries));
     }
     // The row buffers belong to the worker's pipeline, which widens them itself.
@@ -475,6 +475,12 @@ void CZelView::UpdateCursor(bool busy)
         return;
     }
     setCursor(ZelCursor(kCursorView));
+    // The gallery's read-out is the thumbnail under the mouse, not a point of the plane.
+    if (viewFlags_ & VF_GALLERY) {
+        if (buffersReady_)
+            ShowHoverText(ThumbAt(mouse.x(), mouse.y()));
+        return;
+    }
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
     if (buffersReady_ && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip_ <= 0 && !rightHeld_) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
@@ -489,7 +495,7 @@ void CZelView::CreateBitmap()
 {
     if (document_ == nullptr)
         return;
-    int32_t x = lastExportX, y = lastExportY;
+    int32_t x = lastExportX_, y = lastExportY_;
     if (x == 0 || y == 0) {
         x = width();
         y = height();
@@ -498,8 +504,8 @@ void CZelView::CreateBitmap()
                       window());
     dialog.SetOwnerRect(window()->frameGeometry());
     dialog.exec();
-    lastExportX = dialog.SizeX();
-    lastExportY = dialog.SizeY();
+    lastExportX_ = dialog.SizeX();
+    lastExportY_ = dialog.SizeY();
     GlobalFlags &= ~GF_EXPORTING;
     if (frame_ != nullptr) {
         if (dialog.ExportFlags() & BD_NAME_EDITED)
@@ -532,18 +538,18 @@ int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
         return -1;
     if (n > 0) {
         PrepareBuffers(n);
-        lastExportX = sizeX;
-        lastExportY = sizeY;
+        lastExportX_ = sizeX;
+        lastExportY_ = sizeY;
         return 0;
     }
-    lastExportX = sizeX;
-    lastExportY = sizeY;
+    lastExportX_ = sizeX;
+    lastExportY_ = sizeY;
     GlobalFlags &= ~GF_RECORD_STATS;
     DropSelection();
     Picture* picture = &AppPictures()[AP_ANNOUNCE];
     if (document_ != nullptr && document_->CurrentPicture() != nullptr)
         picture = document_->CurrentPicture();
-    Entry(ENTRY_PICTURE) = {kExportFlags, picture, {0, 0, lastExportX, lastExportY}};
+    Entry(ENTRY_PICTURE) = {kExportFlags, picture, {0, 0, lastExportX_, lastExportY_}};
     Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
     exportLayout_ = true;
     RenderRequest& request = worker_->request;
@@ -562,9 +568,9 @@ void CZelView::PreviewBitmap()
     if (document_ == nullptr || (viewFlags_ & VF_GALLERY))
         return;
     const int32_t cw = width(), ch = height();
-    if (lastExportX == 0 || lastExportY == 0) {
-        lastExportX = cw;
-        lastExportY = ch;
+    if (lastExportX_ == 0 || lastExportY_ == 0) {
+        lastExportX_ = cw;
+        lastExportY_ = ch;
     }
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
@@ -572,7 +578,7 @@ void CZelView::PreviewBitmap()
     GlobalFlags &= ~GF_RECORD_STATS;
     DropSelection();
     Entry(ENTRY_PICTURE) = {kExportFlags | JOB_BACKGROUND, ShownPicture(),
-                            PreviewLayout(cw, ch, lastExportX, lastExportY)};
+                            PreviewLayout(cw, ch, lastExportX_, lastExportY_)};
     Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
     viewFlags_ |= VF_PREVIEW;
     StartRender(0);
@@ -637,7 +643,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
             else
                 DropSelection();
         }
-        hoverThumb = -1;
+        hoverThumb_ = -1;
         return MOUSE_SHOW_NOTHING;
     }
     if (viewFlags_ & VF_PREVIEW) {
