@@ -10,15 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "numbers/calculator.h"
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using zel::fuzz::Check;
 
 // The commands that switch a panel into each number mode.
 constexpr std::array<const char*, 5> kModeCommands = {"#=", "#x=", ".=", ".1=", ".2="};

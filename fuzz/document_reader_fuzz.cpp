@@ -10,26 +10,14 @@
 
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "fuzz_support.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 
 namespace {
 
-const zel::MethodTable& FuzzMethods()
-{
-    static const zel::MethodTable table = [] {
-        zel::MethodTable t;
-        zel::RegisterMethods(t);
-        return t;
-    }();
-    return table;
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using zel::fuzz::Check;
+using zel::fuzz::FuzzMethods;
 
 // Compared in their stored form: a window may hold NaN, which never equals itself.
 bool SameRecord(const zel::Picture& a, const zel::Picture& b)

@@ -14,6 +14,7 @@
 #include "document/zel_doc.h"
 #include "engine/compute_level.h"
 #include "engine/fractal_method.h"
+#include "fuzz_support.h"
 #include "engine/row_pipeline.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
@@ -21,27 +22,14 @@
 
 namespace {
 
+using zel::fuzz::Check;
+using zel::fuzz::FuzzMethods;
+
 // Small enough for thousands of inputs a second; the pictures keep everything else.
 constexpr int32_t kWidth = 7;
 constexpr int32_t kHeight = 5;
 constexpr int32_t kIterationCap = 200;
 constexpr int32_t kPictureCap = 40;
-
-const zel::MethodTable& FuzzMethods()
-{
-    static const zel::MethodTable table = [] {
-        zel::MethodTable t;
-        zel::RegisterMethods(t);
-        return t;
-    }();
-    return table;
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 std::vector<uint8_t> Render(const zel::Picture& picture, bool exportMode, zel::ComputeLevel level)
 {

@@ -19,11 +19,6 @@ constexpr uint32_t kOuterLight = 0xF0F0F0;
 constexpr uint32_t kOuterDark = 0x808080;
 constexpr uint32_t kColourMask = 0x00FFFFFF;
 
-uint32_t ColourWord(const QColor& colour)
-{
-    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
-}
-
 uint32_t KeysOf(const QMouseEvent* event)
 {
     uint32_t keys = 0;

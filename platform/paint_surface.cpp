@@ -15,6 +15,11 @@ QColor ColourOf(uint32_t colour)
     return QColor(int(bytes.red), int(bytes.green), int(bytes.blue));
 }
 
+uint32_t ColourWord(const QColor& colour)
+{
+    return JoinColour(uint32_t(colour.red()), uint32_t(colour.green()), uint32_t(colour.blue()));
+}
+
 QRect ToQRect(const PixelRect& rect)
 {
     return QRect(rect.left, rect.top, rect.Width(), rect.Height());
@@ -105,7 +110,7 @@ uint32_t PaintSurface::PixelAt(int x, int y) const
     if (!image_.valid(x, y))
         return 0;
     const uint8_t* p = image_.constScanLine(y) + x * 3;
-    return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+    return JoinColour(p[2], p[1], p[0]);
 }
 
 QImage PaintSurface::Copy() const

@@ -17,8 +17,9 @@ class QPainter;
 
 namespace zel {
 
-// A colour word 0x00BBGGRR as a QColor.
+// A colour word 0x00BBGGRR as a QColor, and back.
 QColor ColourOf(uint32_t colour);
+uint32_t ColourWord(const QColor& colour);
 // A pixel rectangle (right and bottom exclusive) as a QRect.
 QRect ToQRect(const PixelRect& rect);
 

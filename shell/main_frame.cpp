@@ -32,6 +32,7 @@
 #include "palette/palette_strip.h"
 #include "platform/app_tick.h"
 #include "platform/dialog_base.h"
+#include "platform/paint_surface.h"
 #include "platform/report_box.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
@@ -649,8 +650,7 @@ void CMainFrame::BuildAnnounce(int32_t choice, bool preview)
         pictures[AP_ANNOUNCE].CopyFrom(pictures[AP_STORED_ANNOUNCE]);
     } else if (choice == kAnnounceDeskTop) {
         const QColor desk = QApplication::palette().color(QPalette::Window);
-        const DeskTopLists lists = MakeDeskTopLists(uint32_t(desk.red()) | uint32_t(desk.green()) << 8 |
-                                                    uint32_t(desk.blue()) << 16);
+        const DeskTopLists lists = MakeDeskTopLists(ColourWord(desk));
         const PictureTemplate deskTop = DeskTopTemplate(lists);
         pictures[AP_ANNOUNCE].Reset(&deskTop);
     } else if (choice >= 0 && choice < kAnnounceDeskTop) {

@@ -37,39 +37,6 @@ std::vector<PlaneWindow> AllWindows()
     return all;
 }
 
-struct Frame {
-    std::vector<int32_t> values;
-    int32_t minCount = 0, maxCount = 0;
-    std::vector<uint64_t> rowYs;  // bit patterns: a NaN row must match too
-};
-
-Frame Render(const PlaneWindow& w)
-{
-    ComputePlane plane{w.xmin, w.xmax, w.ymax, w.ymin};
-    int32_t row = 0, limit = w.limit;
-    ComputeContext c;
-    WireContext(c, plane);
-    c.maxIterations = &limit;
-    c.row = &row;
-    c.scale = w.scale;
-    c.areaRight = c.frameRight = w.width;
-    c.areaBottom = c.frameBottom = w.height;
-    Rescale(c);
-    c.areaBottom = w.height;
-    Frame f;
-    f.values.assign(size_t(w.width) * w.height, -1);
-    for (row = 0; row < w.height; ++row) {
-        c.out = f.values.data() + size_t(row) * w.width;
-        ComputeRow(c);
-        EXPECT_EQ(c.stopped, 0);
-        EXPECT_EQ(c.out, f.values.data() + size_t(row + 1) * w.width);
-        f.rowYs.push_back(std::bit_cast<uint64_t>(plane.rowY));
-    }
-    f.minCount = c.minCount;
-    f.maxCount = c.maxCount;
-    return f;
-}
-
 class ComputeLevelTest : public testing::Test {
 protected:
     void TearDown() override { SetComputeLevel(ComputeLevel::Avx512); }
@@ -79,15 +46,15 @@ TEST_F(ComputeLevelTest, EveryLevelGivesTheScalarLoopsValuesBitForBit)
 {
     SetComputeLevel(ComputeLevel::Scalar);
     const std::vector<PlaneWindow> windows = AllWindows();
-    std::vector<Frame> want;
+    std::vector<FrameValues> want;
     for (const PlaneWindow& w : windows)
-        want.push_back(Render(w));
+        want.push_back(RenderFrame(w));
 
     for (ComputeLevel level : AvailableComputeLevels()) {
         ASSERT_EQ(SetComputeLevel(level), level);
         for (size_t i = 0; i < windows.size(); ++i) {
             SCOPED_TRACE(testing::Message() << ComputeLevelName(level) << ": " << windows[i].what);
-            const Frame got = Render(windows[i]);
+            const FrameValues got = RenderFrame(windows[i]);
             EXPECT_EQ(got.values, want[i].values);
             EXPECT_EQ(got.minCount, want[i].minCount);
             EXPECT_EQ(got.maxCount, want[i].maxCount);
@@ -111,17 +78,18 @@ TEST_F(ComputeLevelTest, LevelsAreChosenWithinWhatTheProcessorOffers)
 // A row of points inside the set at the largest limit a document allows: without a stop that
 // reaches inside the row, one row takes minutes.
 struct EndlessRow {
-    ComputePlane plane{-0.1, 0.2, 0.05, -0.1, 0.0, 0.05};
-    int32_t row = 0, limit = 1 << 30;
+    Plane plane = [] {
+        Plane p{-0.1, 0.2, 0.05, -0.1};
+        p.rowY = 0.05;
+        p.limit = 1 << 30;
+        return p;
+    }();
     std::vector<int32_t> values = std::vector<int32_t>(16, -7);
     std::atomic<int32_t> stop{0};
 
     ComputeContext Context()
     {
-        ComputeContext c;
-        WireContext(c, plane);
-        c.maxIterations = &limit;
-        c.row = &row;
+        ComputeContext c = plane.Context();
         c.scale = 1;
         c.areaRight = 16;
         c.areaBottom = 4;
@@ -152,7 +120,7 @@ TEST_F(ComputeLevelTest, AStopRequestEndsARowInsideAPoint)
 
         // The same row computes normally once the request is gone (a smaller limit here).
         r.stop.store(0);
-        r.limit = 300;
+        r.plane.limit = 300;
         ComputeRow(c);
         EXPECT_EQ(c.stopped, 0);
         EXPECT_EQ(c.out, r.values.data() + 16);

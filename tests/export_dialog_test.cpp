@@ -383,9 +383,11 @@ TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
 TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
 {
     view->SetLastExportSize(1024, 768);
+    // The preview is a render of its own: wait for it to be drawn, not only for an idle worker.
+    const int jobsBefore = engine->jobs;
     view->PreviewBitmap();
     EXPECT_TRUE(view->ViewFlags() & VF_PREVIEW);
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitIdle(jobsBefore + 1));
     // 1024 x 768 halved until below 196 x 146: 128 x 96, centred.
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{36, 27, 164, 123}));
     const uint32_t background = view->Surface().PixelAt(2, 2);
@@ -396,7 +398,7 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     EXPECT_EQ(view->MouseEvent(50, 50, MOUSE_LEFT_DOWN, MK_LBUTTON), MOUSE_SHOW_NOTHING);
     view->MouseEvent(50, 50, MOUSE_RIGHT_UP, 0);
     EXPECT_FALSE(view->ViewFlags() & VF_PREVIEW);
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitIdle(jobsBefore + 2));
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
 
     // Without an earlier export the preview takes the view's own size.

@@ -8,6 +8,7 @@
 
 #include "model/app_pictures.h"
 #include "model/picture.h"
+#include "plane_windows.h"
 
 namespace zel {
 namespace {
@@ -44,83 +45,25 @@ int32_t ReferenceValue(double cx, double cy, int32_t limit, int32_t scale, int32
     return n * scale - static_cast<int32_t>((s - 4.0) * scale / (s - prev));
 }
 
-struct Window {
-    double xmin, xmax, ymax, ymin;
-};
-
-// The doubles and integers a context refers to, kept together for one test.
-struct Plane : ComputePlane {
-    Plane(double l, double r, double t, double b) : ComputePlane{l, r, t, b} {}
-    int32_t row = 0, limit = 0;
-
-    ComputeContext Context()
-    {
-        ComputeContext c;
-        WireContext(c, *this);
-        c.maxIterations = &limit;
-        c.row = &row;
-        return c;
-    }
-};
-
-// Runs the method over a whole frame the way the render worker does.
-struct RenderResult {
-    std::vector<int32_t> values;
-    int32_t minCount, maxCount;
-};
-
-RenderResult RenderWithMethod(Window win, int width, int height, int32_t limit, int32_t scale)
-{
-    Plane plane{win.xmin, win.xmax, win.ymax, win.ymin};
-    plane.limit = limit;
-    RenderResult result{std::vector<int32_t>(size_t(width) * height), 2147483647, 0};
-    ComputeContext c = plane.Context();
-    c.areaLeft = 0;
-    c.areaRight = width;
-    c.areaTop = 0;
-    c.areaBottom = height;
-    c.frameLeft = 0;
-    c.frameRight = width;
-    c.frameTop = 0;
-    c.frameBottom = height;
-    c.scale = scale;
-    EXPECT_EQ(Rescale(c), 0);
-    c.areaBottom = height;
-    for (plane.row = 0; plane.row < height; ++plane.row) {
-        c.out = result.values.data() + size_t(plane.row) * width;
-        ComputeRow(c);
-    }
-    result.minCount = c.minCount;
-    result.maxCount = c.maxCount;
-    return result;
-}
-
-struct RowCase {
-    Window window;
-    int width, height;
-    int32_t limit, scale;
-};
-
 TEST(ComputeRowTest, MatchesStraightforwardLoopValueForValue)
 {
-    const RowCase cases[] = {
-        {{-2.2, 1.1, 1.2, -1.2}, 97, 61, 128, 1},
-        {{-2.2, 1.1, 1.2, -1.2}, 64, 48, 1000, 7},
-        {{-0.75, -0.73, 0.2, 0.18}, 50, 40, 500, 100},
-        {{-1.8, -1.7, 0.05, -0.05}, 33, 33, 64, 3},
-        {{-2.0, 2.0, 2.0, -2.0}, 20, 20, 1, 5},
+    const PlaneWindow cases[] = {
+        {"whole set", -2.2, 1.1, 1.2, -1.2, 97, 61, 128, 1},
+        {"whole set, limit 1000", -2.2, 1.1, 1.2, -1.2, 64, 48, 1000, 7},
+        {"seahorse valley", -0.75, -0.73, 0.2, 0.18, 50, 40, 500, 100},
+        {"near the needle", -1.8, -1.7, 0.05, -0.05, 33, 33, 64, 3},
+        {"limit 1", -2.0, 2.0, 2.0, -2.0, 20, 20, 1, 5},
     };
-    for (const RowCase& k : cases) {
-        SCOPED_TRACE(testing::Message() << "window " << k.window.xmin << ".." << k.window.xmax
-                                        << " limit " << k.limit << " scale " << k.scale);
-        const RenderResult got = RenderWithMethod(k.window, k.width, k.height, k.limit, k.scale);
+    for (const PlaneWindow& k : cases) {
+        SCOPED_TRACE(k.what);
+        const FrameValues got = RenderFrame(k);
         int32_t minCount = 2147483647, maxCount = 0;
-        const double width = k.window.xmax - k.window.xmin;
-        const double height = k.window.ymin - k.window.ymax;
+        const double width = k.xmax - k.xmin;
+        const double height = k.ymin - k.ymax;
         for (int r = 0; r < k.height; ++r) {
-            const double cy = k.window.ymax + r * height / k.height;
+            const double cy = k.ymax + r * height / k.height;
             for (int j = 0; j < k.width; ++j) {
-                const double cx = k.window.xmin + j * width / k.width;
+                const double cx = k.xmin + j * width / k.width;
                 const int32_t want = ReferenceValue(cx, cy, k.limit, k.scale, minCount, maxCount);
                 ASSERT_EQ(got.values[size_t(r) * k.width + j], want) << "pixel " << j << "," << r;
             }

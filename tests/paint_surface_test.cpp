@@ -21,6 +21,31 @@ std::vector<uint8_t> Row(int width, uint8_t blue, uint8_t green, uint8_t red)
     return row;
 }
 
+// Red is the low byte of a colour word, blue the third; the fourth byte is no colour.
+TEST(ColourConversionTest, WordsAndQtColoursMeanTheSameColour)
+{
+    const struct {
+        uint32_t word;
+        int red, green, blue;
+    } cases[] = {
+        {0x000000, 0, 0, 0},       {0xFFFFFF, 255, 255, 255}, {0x0000FF, 255, 0, 0},
+        {0x00FF00, 0, 255, 0},     {0xFF0000, 0, 0, 255},     {0x123456, 0x56, 0x34, 0x12},
+        {0x7F123456, 0x56, 0x34, 0x12},
+    };
+    for (const auto& c : cases) {
+        const QColor qt = ColourOf(c.word);
+        EXPECT_EQ(qt, QColor(c.red, c.green, c.blue)) << std::hex << c.word;
+        EXPECT_EQ(ColourWord(qt), c.word & 0xFFFFFFu) << std::hex << c.word;
+    }
+}
+
+TEST(ColourConversionTest, PixelRectanglesKeepTheirEdges)
+{
+    EXPECT_EQ(ToQRect(PixelRect{3, 4, 13, 24}), QRect(3, 4, 10, 20));
+    EXPECT_EQ(ToQRect(PixelRect{-2, -1, 0, 0}), QRect(QPoint(-2, -1), QPoint(-1, -1)));
+    EXPECT_TRUE(ToQRect(PixelRect{5, 5, 5, 9}).isEmpty());
+}
+
 TEST(PaintSurfaceTest, RowsLandBlueGreenRedAndReadBackAsColourWords)
 {
     PaintSurface surface;

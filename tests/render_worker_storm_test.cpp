@@ -23,13 +23,13 @@
 #include "engine/pipeline_engine.h"
 #include "engine/render_worker.h"
 #include "engine/row_pipeline.h"
+#include "eventually.h"
 
 namespace zel {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 60s;  // only a deadlock ever waits this long
 constexpr int32_t kScreenWidth = 120;
 constexpr int32_t kScreenHeight = 90;
 
@@ -84,17 +84,6 @@ private:
     int rowsPainted_ = 0;
     std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> painted_;
 };
-
-bool Eventually(const std::function<bool()>& done)
-{
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
-}
 
 // The rows a fresh render of the picture over the whole rectangle paints.
 std::vector<std::vector<uint8_t>> FreshRows(const Picture& picture, PixelRect r)

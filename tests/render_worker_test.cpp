@@ -3,6 +3,7 @@
 #include "engine/internal_errors.h"
 #include "engine/pipeline_engine.h"
 #include "model/app_pictures.h"
+#include "eventually.h"
 #include "tests/counting_engine.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 60s;  // only a deadlock ever waits this long
-
-bool Eventually(const std::function<bool()>& done)
-{
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
-}
 
 // Values depend on the window and the absolute pixel, so rows taken from the cache can be told
 // from rows computed for another window, and agree with rows computed for the same one.
