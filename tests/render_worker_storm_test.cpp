@@ -49,6 +49,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         ++rowsPainted_;
         painted_[{x, y}].assign(bgr, bgr + size_t(width) * 3);
+        changed_.notify_all();
     }
 
     int Ends()
@@ -65,6 +66,12 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, kPatience, [&] { return ends_ >= count; });
+    }
+    // Waits until `count` distinct rows have been painted since the last ClearPainted.
+    bool WaitForRows(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, kPatience, [&] { return painted_.size() >= count; });
     }
     void ClearPainted()
     {
@@ -154,17 +161,18 @@ protected:
         worker.request.cacheStore = on ? 1 : 0;
     }
 
-    // Quiets the worker, then renders the whole table once more and waits for its end.
+    // Quiets the worker, then renders the whole table once more and waits for all its rows.
     void FinalRender()
     {
         Request(RENDER_RESUME);
-        int ends = host.Ends();
+        // When the stop has been handed over, the worker paints nothing more of what it was
+        // drawing. Its end notices are no guide here: a render that ended just before the stop
+        // posts one, and the stop reaching the waiting worker posts another, perhaps only after
+        // the next request has been made.
         Request(RENDER_STOP);
-        ASSERT_TRUE(host.WaitForEnds(ends + 1));
         host.ClearPainted();
-        ends = host.Ends();
         ASSERT_EQ(Request(), 1);
-        ASSERT_TRUE(host.WaitForEnds(ends + 1));
+        ASSERT_TRUE(host.WaitForRows(size_t(rect.Height())));
     }
 
     void ExpectFreshRender()
