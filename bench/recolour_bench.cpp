@@ -40,6 +40,9 @@ void BM_WeightDragRecolour(benchmark::State& state)
         std::memcpy(values, cache[size_t(v)].data(), cache[size_t(v)].size() * sizeof(int32_t));
         return true;
     };
+    // As the window does when every row is cached: rows coloured ahead on the pool's threads.
+    if (state.range(1) == 1)
+        cached.valuesAtHand = [] { return true; };
     uint32_t checksum = 0;
     cached.sink = [&](int32_t, const uint8_t* pixels, int32_t) {
         checksum += pixels[0];
@@ -59,8 +62,16 @@ void BM_WeightDragRecolour(benchmark::State& state)
         double(state.iterations()) * kWidth * kHeight,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// Argument 0: Default's filters (smoothing, shading, border); 1: none.
-BENCHMARK(BM_WeightDragRecolour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// First argument 0: Default's filters (smoothing, shading, border); 1: none. Second: 0 rows
+// coloured one by one on this thread; 1 rows coloured ahead on the pool (ZEL_THREADS threads,
+// one per processor when unset).
+BENCHMARK(BM_WeightDragRecolour)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
