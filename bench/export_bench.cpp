@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "cached_values.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
 #include "export/export_cli.h"
@@ -26,12 +27,7 @@ long PeakRssKb()
     return usage.ru_maxrss;
 }
 
-zel::Picture DefaultPicture()
-{
-    zel::Picture p;
-    p.Reset(&zel::BuiltInTemplate(zel::TemplateId::Default));
-    return p;
-}
+using zel::bench::DefaultPicture;
 
 void BM_ExportDefault(benchmark::State& state)
 {
@@ -94,41 +90,18 @@ BENCHMARK(BM_ExportDefaultPng)
 void BM_PipelineOnCachedValues(benchmark::State& state)
 {
     constexpr int32_t kWidth = 1024, kHeight = 768;
-    zel::Picture picture = DefaultPicture();
-    if (state.range(0) == 1)
-        picture.flags &= ~(zel::FL_FILTAA | zel::FL_FILT3X3 | zel::FL_FILT5X5 | zel::FL_DO_BORD);
+    const zel::Picture picture = DefaultPicture(state.range(0) == 0);
     const zel::PipelineJob job = zel::WholeFrameJob(picture, kWidth, kHeight, true);
-
-    std::vector<std::vector<int32_t>> cache;
-    zel::PipelineHooks fill;
-    fill.fetchValues = [&](zel::ComputeContext& c, int32_t v, int32_t* values) {
-        zel::RowPipeline::ComputeValues(c, v, values);
-        cache.emplace_back(values, values + (c.areaRight - c.areaLeft));
-        return true;
-    };
     zel::RowPipeline pipeline;
-    pipeline.DrawJob(job, fill);
-
-    zel::PipelineHooks cached;
-    cached.fetchValues = [&](zel::ComputeContext& c, int32_t v, int32_t* values) {
-        c.compute = 0;
-        zel::ComputeRow(c);
-        std::memcpy(values, cache[v].data(), cache[v].size() * sizeof(int32_t));
-        return true;
-    };
+    const zel::bench::CachedValues cache(pipeline, job);
     uint32_t checksum = 0;
-    cached.sink = [&](int32_t, const uint8_t* pixels, int32_t) {
-        checksum += pixels[0];
-        return 0;
-    };
+    const zel::PipelineHooks cached = cache.Replay(checksum);
     for (auto _ : state) {
         pipeline.DrawJob(job, cached);
         benchmark::DoNotOptimize(checksum);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
-    state.counters["ns_per_pixel"] = benchmark::Counter(
-        double(state.iterations()) * kWidth * kHeight,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    zel::bench::CountNsPerPixel(state, int64_t(kWidth) * kHeight);
     state.counters["row_buffers_kB"] = double(pipeline.BufferBytes()) / 1024.0;
 }
 BENCHMARK(BM_PipelineOnCachedValues)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

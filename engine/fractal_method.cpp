@@ -155,10 +155,10 @@ int32_t ProbeArea(const ShownPicture& entry, int32_t x, int32_t y, int32_t x2, i
     c.areaRight = x2;
     c.areaTop = y;
     c.areaBottom = y2;
-    c.frameLeft = entry.left;
-    c.frameRight = entry.right;
-    c.frameTop = entry.top;
-    c.frameBottom = entry.bottom;
+    c.frameLeft = entry.frame.left;
+    c.frameRight = entry.frame.right;
+    c.frameTop = entry.frame.top;
+    c.frameBottom = entry.frame.bottom;
     c.row = &row;
     result = Rescale(c);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/picture.h"
+#include "model/pixel_rect.h"
 
 namespace zel {
 
@@ -96,7 +97,7 @@ void ComputeRow(ComputeContext& context);
 // that does not escape, 0 when wantValue is 0.
 struct ShownPicture {
     const Picture* picture = nullptr;
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    PixelRect frame;
 };
 int32_t ProbeArea(const ShownPicture& entry, int32_t x, int32_t y, int32_t x2, int32_t y2,
                   int32_t wantValue);

@@ -74,16 +74,12 @@ double RowPool::RowY(const JobShape& shape, int32_t row)
 bool RowPool::ComputeInto(const JobShape& shape, int32_t row, int32_t* values, int32_t& minCount,
                           int32_t& maxCount, const std::atomic<int32_t>* stop)
 {
-    double left = shape.left, width = shape.width, top = shape.top, height = shape.height;
-    double rowY = RowY(shape, row);
+    // Rescaled already: the plane holds the area's left, width, top and signed height.
+    ComputePlane plane{shape.left, shape.width, shape.top, shape.height, 0.0, RowY(shape, row)};
     int32_t limit = shape.limit;
     int32_t index = row;
     ComputeContext k;
-    k.leftX = &left;
-    k.rightX = &width;
-    k.topY = &top;
-    k.bottomY = &height;
-    k.rowY = &rowY;
+    WireContext(k, plane);
     k.maxIterations = &limit;
     k.scale = shape.scale;
     k.areaLeft = shape.areaLeft;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "document/safe_file.h"
+#include "engine/render_worker.h"
 #include "export/bitmap_writer.h"
 #include "export/export_host.h"
 #include "export/export_rules.h"
@@ -30,22 +31,11 @@ namespace zel {
 
 namespace {
 
-// Texts of the status control, by their index in the text table.
-constexpr int kTextNoFolder = 100;     // "No such directory. Create ? "
-constexpr int kTextExists = 101;       // "File already exists. Overwrite it ? "
-constexpr int kTextCantOpen = 102;     // "Can't open file. "
-constexpr int kTextInvalidPath = 103;  // "Invalid path. "
-constexpr int kTextNoSpace = 104;      // "No free space on disk. "
-constexpr int kTextBusy = 105;         // "Busy. "
-constexpr int kTextWriteError = 106;   // "Write disk error. "
-
-// Codes of the export's end, from the render worker.
-constexpr int32_t kEndFinished = -3;
-constexpr int32_t kEndStopped = -4;
-constexpr int32_t kEndPlainRender = -5;
+// The export's end as the dialog reports it: the worker's codes, and a write that failed.
 constexpr int32_t kEndWriteError = -6;
+static_assert(kEndWriteError != EXPORT_FINISHED && kEndWriteError != EXPORT_STOPPED &&
+              kEndWriteError != EXPORT_PLAIN_RENDER);
 
-constexpr int32_t kStop = 16;
 constexpr int kSizeDigits = 6;
 constexpr int32_t kTileSize = 32;
 constexpr int32_t kBarHeight = 32;
@@ -256,7 +246,7 @@ CBitmapDlg::~CBitmapDlg()
     InstallProgressHook(false);
     // The worker ends a running export at its next row; until then it still writes the file.
     if (running_.load()) {
-        stopCode_ = kStop;
+        stopCode_ = RENDER_STOP;
         std::unique_lock<std::mutex> lock(endLock_);
         ended_.wait(lock, [this] { return !running_.load(); });
     }
@@ -378,7 +368,7 @@ void CBitmapDlg::done(int result)
     // Closing while the worker still writes: stop it first; the dialog closes at the end.
     if (exportFlags_ & BD_RUNNING) {
         closeWanted_ = true;
-        stopCode_ = kStop;
+        stopCode_ = RENDER_STOP;
         UpdateButtons();
         return;
     }
@@ -406,7 +396,7 @@ void CBitmapDlg::Ask(int textIndex, uint32_t bit)
 void CBitmapDlg::StartOrStop()
 {
     if (exportFlags_ & BD_RUNNING) {
-        stopCode_ = kStop;
+        stopCode_ = RENDER_STOP;
         UpdateButtons();
         return;
     }
@@ -423,36 +413,36 @@ void CBitmapDlg::Start()
     const std::filesystem::path current = std::filesystem::current_path(ec);
     const TargetCheck target = CheckExportTarget(fileName_, current);
     if (target.state == TargetState::Invalid) {
-        Refuse(kTextInvalidPath, BD_BAD_PATH);
+        Refuse(TX_INVALID_PATH, BD_BAD_PATH);
         return;
     }
     uint64_t units = 0;
     if (!FreeSpaceUnits(target.volume, units)) {
-        Refuse(kTextInvalidPath, BD_BAD_PATH);
+        Refuse(TX_INVALID_PATH, BD_BAD_PATH);
         return;
     }
     if (!EnoughFreeSpace(units, sizeX_, sizeY_)) {
-        Refuse(kTextNoSpace, BD_NO_SPACE);
+        Refuse(TX_NO_FREE_SPACE, BD_NO_SPACE);
         return;
     }
     host_.ExportCallback(sizeX_, sizeX_, sizeY_);
 
     if (target.state == TargetState::Exists && !(exportFlags_ & BD_OVERWRITE_OK)) {
-        Ask(kTextExists, BD_EXISTS);
+        Ask(TX_FILE_EXISTS, BD_EXISTS);
         return;
     }
     if (target.state == TargetState::MissingFolder) {
         if (exportFlags_ & BD_CREATE_OK)
-            Refuse(kTextCantOpen, BD_CANT_OPEN);
+            Refuse(TX_CANT_OPEN_FILE, BD_CANT_OPEN);
         else
-            Ask(kTextNoFolder, BD_BAD_PATH);
+            Ask(TX_NO_FOLDER, BD_BAD_PATH);
         return;
     }
 
     // Nothing reaches the target itself before the export has finished.
     auto output = std::make_unique<Output>();
     if (!output->file.Open(target.path.string())) {
-        Refuse(kTextCantOpen, BD_CANT_OPEN);
+        Refuse(TX_CANT_OPEN_FILE, BD_CANT_OPEN);
         return;
     }
     std::ostream& stream = output->file.Stream();
@@ -461,7 +451,7 @@ void CBitmapDlg::Start()
     else
         output->writer = std::make_unique<BitmapWriter>(stream, sizeX_, sizeY_);
     if (!output->writer->WriteHeader()) {
-        Refuse(kTextWriteError, BD_CANT_OPEN);
+        Refuse(TX_WRITE_ERROR, BD_CANT_OPEN);
         return;
     }
 
@@ -487,7 +477,7 @@ void CBitmapDlg::Start()
         exportFlags_ |= BD_BUSY;
         GlobalFlags &= ~GF_EXPORTING;
         InstallProgressHook(false);
-        status_->ShowText(Latin(Text(kTextBusy)));
+        status_->ShowText(Latin(Text(TX_BUSY)));
         UpdateButtons();
     }
 }
@@ -540,12 +530,12 @@ int32_t CBitmapDlg::ExportRow(int32_t code, const uint8_t* pixels)
 {
     if (code < 0) {
         int32_t result = code;
-        if (code != kEndPlainRender) {
+        if (code != EXPORT_PLAIN_RENDER) {
             if (!running_.load())
                 return 0;
             if (writeFailed_) {
                 result = kEndWriteError;
-            } else if (code == kEndFinished) {
+            } else if (code == EXPORT_FINISHED) {
                 // A PNG is encoded here, still on the worker's thread.
                 if (!output_->writer->Finish() || !output_->file.Commit().ok)
                     result = kEndWriteError;
@@ -567,7 +557,7 @@ int32_t CBitmapDlg::ExportRow(int32_t code, const uint8_t* pixels)
         return stopCode_.load();
     if (!writeFailed_ && (pixels == nullptr || !output_->writer->WriteRow(pixels))) {
         writeFailed_ = true;
-        stopCode_ = kStop;
+        stopCode_ = RENDER_STOP;
     }
     if (stopCode_.load() == 0)
         PostProgress();
@@ -576,7 +566,7 @@ int32_t CBitmapDlg::ExportRow(int32_t code, const uint8_t* pixels)
 
 void CBitmapDlg::OnExportEnded(int32_t code)
 {
-    if (code == kEndPlainRender) {
+    if (code == EXPORT_PLAIN_RENDER) {
         // The render that made "Busy. " has ended: the user can start again.
         if (!(exportFlags_ & BD_RUNNING) && (exportFlags_ & BD_BUSY)) {
             exportFlags_ &= ~BD_BUSY;
@@ -592,10 +582,10 @@ void CBitmapDlg::OnExportEnded(int32_t code)
     InstallProgressHook(false);
     stopCode_ = 0;
     SetControlText(IDC_BD_TIME, Latin(kNoTime));
-    if (code == kEndFinished)
+    if (code == EXPORT_FINISHED)
         status_->ShowBar(kProgressWidth);  // stays until the next change
     else if (code == kEndWriteError)
-        status_->ShowText(Latin(Text(kTextWriteError)));
+        status_->ShowText(Latin(Text(TX_WRITE_ERROR)));
     else
         status_->ShowText(QString());
     UpdateButtons();

@@ -105,7 +105,8 @@ public:
     ~CBitmapDlg() override;
 
     // Render worker's thread: row `code` of the export is in `pixels` (returns the stop code),
-    // or with no pixels the render ended: -3 finished, -4 stopped, -5 an ordinary render.
+    // or with no pixels the render ended: EXPORT_FINISHED, EXPORT_STOPPED or
+    // EXPORT_PLAIN_RENDER (an ordinary render of the view).
     int32_t ExportRow(int32_t code, const uint8_t* pixels);
 
     // The progress hook: `now` in milliseconds of the dialog's clock, 0 for a row notice.
@@ -162,7 +163,7 @@ private:
     std::atomic<int32_t> stopCode_{0};
     std::atomic<bool> running_{false};
     std::atomic<bool> progressPosted_{false};
-    // Handed to the worker with the export's render and back with its end (-3, -4).
+    // Handed to the worker with the export's render and back with its end (EXPORT_FINISHED, EXPORT_STOPPED).
     std::unique_ptr<Output> output_;
     bool writeFailed_ = false;
     std::mutex endLock_;

@@ -131,7 +131,7 @@ std::string TimeLeftText(int64_t seconds)
     return h + ":" + FormatInt(minutes, kTwo) + ":" + FormatInt(secs, kTwo);
 }
 
-PreviewRect PreviewLayout(int32_t clientWidth, int32_t clientHeight, int32_t sizeX, int32_t sizeY)
+PixelRect PreviewLayout(int32_t clientWidth, int32_t clientHeight, int32_t sizeX, int32_t sizeY)
 {
     int32_t w = std::max(sizeX, 1);
     int32_t h = std::max(sizeY, 1);
@@ -141,12 +141,8 @@ PreviewRect PreviewLayout(int32_t clientWidth, int32_t clientHeight, int32_t siz
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }
-    PreviewRect r;
-    r.left = (clientWidth - w) / 2;
-    r.top = (clientHeight - h) / 2;
-    r.right = r.left + w;
-    r.bottom = r.top + h;
-    return r;
+    const int32_t left = (clientWidth - w) / 2, top = (clientHeight - h) / 2;
+    return {left, top, left + w, top + h};
 }
 
 }  // namespace zel

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "model/pixel_rect.h"
+
 namespace zel {
 
 // The name the dialog starts with: the stored one, else "Zel.Bmp" in the current folder
@@ -43,11 +45,8 @@ bool CreateFolderChain(const std::filesystem::path& target, std::string& failed)
 // "hh:mm:ss", each part two digits at least.
 std::string TimeLeftText(int64_t seconds);
 
-struct PreviewRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
 // The preview: the export's proportions, both sides halved together (neither below 1) until
 // they are below the client's sides less 4 or both are 1, centred in the client area.
-PreviewRect PreviewLayout(int32_t clientWidth, int32_t clientHeight, int32_t sizeX, int32_t sizeY);
+PixelRect PreviewLayout(int32_t clientWidth, int32_t clientHeight, int32_t sizeX, int32_t sizeY);
 
 }  // namespace zel

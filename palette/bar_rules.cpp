@@ -59,7 +59,141 @@ std::string WeightOf(const EntryRefs& refs, int32_t id, int32_t cell)
     return FormatInt(entry->weight, 0) + " / " + FormatInt(sum, 0);
 }
 
+// Pixels of a length in sixteenths of the digit width.
+int32_t DigitPixels(int32_t sixteenths, int32_t digitWidth)
+{
+    return CodeLength(sixteenths, 0, digitWidth);
+}
+
 }  // namespace
+
+const std::array<BarControl, kPaletteControls> kPaletteGroup = {{
+    {ID_BAR_TRY, 0, 88, BAR_LINE_FULL, 71},
+    {ID_BAR_STRIP, 100, 356, BAR_LINE_FULL, 72},
+    {ID_BAR_VALUE, 464, 104, BAR_LINE_UPPER, 73},
+    {ID_BAR_VALUE_LABEL, 464, 104, BAR_LINE_LOWER, 0},
+    {ID_BAR_VALUE_SPIN, 576, 40, BAR_LINE_UPPER, 74},
+    {ID_BAR_LEVEL_BUTTON, 576, 88, BAR_LINE_LOWER, 77},
+    {ID_BAR_LEVEL_SPIN, 624, 40, BAR_LINE_UPPER, 75},
+    {ID_BAR_LEVEL, 672, 88, BAR_LINE_UPPER, 76},
+    {ID_BAR_LEVEL_LABEL, 672, 88, BAR_LINE_LOWER, 0},
+    {ID_BAR_INFO, 768, 376, BAR_LINE_FULL, 78},
+}};
+
+const std::array<BarControl, kToolButtons> kToolGroup = {{
+    {57600, 0, kToolButtonWidth, BAR_LINE_FULL, 63},
+    {57601, 25, kToolButtonWidth, BAR_LINE_FULL, 64},
+    {57603, 50, kToolButtonWidth, BAR_LINE_FULL, 65},
+    {57607, 78, kToolButtonWidth, BAR_LINE_FULL, 66},
+    {32773, 106, kToolButtonWidth, BAR_LINE_FULL, 67},
+    {32774, 131, kToolButtonWidth, BAR_LINE_FULL, 68},
+    {32777, 159, kToolButtonWidth, BAR_LINE_FULL, 69},
+    {32778, 187, kToolButtonWidth, BAR_LINE_FULL, 70},
+}};
+
+BarLayout PlanBarLayout(const BarLayoutRequest& request)
+{
+    constexpr int32_t T = kToolGroupWidth;
+    constexpr int32_t K = kToolButtonHeight;
+    // The etched line along the top takes the first rows of a bar that is not flat.
+    constexpr int32_t kLineSpace = 3;
+    constexpr int32_t kGroupGap = 4;
+    const int32_t H = request.barHeight;
+    const int32_t t = (H - 2) / 2 - 1;
+    const int32_t dw = request.digitWidth;
+
+    BarLayout layout;
+    layout.toolsShown = !request.flat && request.toolsShown;
+    layout.paletteShown = request.paletteShown;
+    const BarControl& last = kPaletteGroup.back();
+    const int32_t P = DigitPixels(last.x + last.width, dw);
+
+    int32_t paletteX = 0, paletteY = 0, toolY = kLineSpace;
+    if (request.flat) {
+        layout.width = P;
+        layout.height = H;
+        layout.minimumWidth = P;
+    } else {
+        layout.topLine = layout.toolsShown || layout.paletteShown;
+        if (layout.toolsShown && layout.paletteShown) {
+            layout.minimumWidth = std::max(P, T);
+            if (request.clientWidth >= T + P + kGroupGap) {
+                layout.sideBySide = true;
+                paletteX = T + kGroupGap;
+                paletteY = kLineSpace;
+                toolY += (H - K) / 2;
+                layout.width = T + P + kGroupGap;
+                layout.height = H + kLineSpace;
+            } else {
+                paletteY = K + 2 * kLineSpace;
+                layout.middleLine = K + kLineSpace;
+                layout.width = std::max(P, T);
+                layout.height = K + 2 * kLineSpace + H;
+            }
+        } else if (layout.paletteShown) {
+            paletteY = kLineSpace;
+            layout.width = P;
+            layout.height = H + kLineSpace;
+            layout.minimumWidth = P;
+        } else if (layout.toolsShown) {
+            layout.width = T;
+            layout.height = K + kLineSpace;
+            layout.minimumWidth = T;
+        }
+    }
+
+    // A large bar gives the strip the free width, up to a quarter more.
+    int32_t extra = 0;
+    const int32_t stripWidth = DigitPixels(kPaletteGroup[kStripPlace].width, dw);
+    if (request.largeBar && layout.paletteShown)
+        extra = std::clamp(request.clientWidth - layout.width - 1, 0, stripWidth / 4);
+    layout.width += extra;
+
+    if (layout.paletteShown) {
+        for (size_t i = 0; i < kPaletteGroup.size(); ++i) {
+            const BarControl& control = kPaletteGroup[i];
+            BarPlace& place = layout.palette[i];
+            place.x = paletteX + DigitPixels(control.x, dw);
+            place.width = DigitPixels(control.width, dw);
+            if (int(i) == kStripPlace)
+                place.width += extra;
+            else if (int(i) > kStripPlace)
+                place.x += extra;
+            place.y = paletteY + (control.line == BAR_LINE_LOWER ? H - 1 - t : 1);
+            place.height = control.line == BAR_LINE_FULL ? H - 2 : t;
+        }
+    }
+    if (layout.toolsShown) {
+        for (size_t i = 0; i < kToolGroup.size(); ++i)
+            layout.tools[i] = {kToolGroup[i].x, toolY, kToolButtonWidth, kToolButtonHeight};
+    }
+    return layout;
+}
+
+BarLayoutTable MakeBarLayoutTable(const BarLayout& layout)
+{
+    BarLayoutTable table{};
+    table[0].id = LAYOUT_KEEP_WINDOW;
+    size_t next = 1;
+    auto add = [&](const BarControl& control, const BarPlace& place) {
+        LayoutEntry& entry = table[next++];
+        entry.id = control.id;
+        entry.x = MakeLayoutCode(0, uint32_t(std::max(0, place.x)));
+        entry.y = MakeLayoutCode(0, uint32_t(std::max(0, place.y)));
+        entry.width = MakeLayoutCode(0, uint32_t(std::max(0, place.width)));
+        entry.height = MakeLayoutCode(0, uint32_t(std::max(0, place.height)));
+        entry.help = control.help;
+    };
+    if (layout.toolsShown) {
+        for (size_t i = 0; i < kToolGroup.size(); ++i)
+            add(kToolGroup[i], layout.tools[i]);
+    }
+    if (layout.paletteShown) {
+        for (size_t i = 0; i < kPaletteGroup.size(); ++i)
+            add(kPaletteGroup[i], layout.palette[i]);
+    }
+    return table;
+}
 
 std::array<StripRow, kBarStripRows + 1> PaletteStripRows(bool buttonStyle)
 {

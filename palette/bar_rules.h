@@ -10,6 +10,7 @@
 
 #include "model/picture.h"
 #include "model/pixel_rect.h"
+#include "platform/layout_table.h"
 #include "palette/strip_model.h"
 
 namespace zel {
@@ -89,5 +90,80 @@ LevelImage LevelImageOf(int32_t level, int32_t width, int32_t height);
 
 // The bar's height from its font's text height.
 int32_t BarHeight(int32_t textHeight, bool largeBar);
+
+// Control ids of the bar.
+constexpr int32_t ID_BAR_TRY = 32775;
+constexpr int32_t ID_BAR_STRIP = 1196;
+constexpr int32_t ID_BAR_VALUE = 1006;
+constexpr int32_t ID_BAR_VALUE_LABEL = 1120;
+constexpr int32_t ID_BAR_VALUE_SPIN = 1004;
+constexpr int32_t ID_BAR_LEVEL_BUTTON = 1007;
+constexpr int32_t ID_BAR_LEVEL_SPIN = 1003;
+constexpr int32_t ID_BAR_LEVEL = 1005;
+constexpr int32_t ID_BAR_LEVEL_LABEL = 1121;
+constexpr int32_t ID_BAR_INFO = 1008;
+
+// The bar's two groups of controls. Palette controls are placed in sixteenths of the digit
+// width across, on the full height or on the upper or lower of two lines; tool buttons in
+// pixels, all of one size.
+enum BarLine : int32_t { BAR_LINE_FULL, BAR_LINE_UPPER, BAR_LINE_LOWER };
+struct BarControl {
+    int32_t id;
+    int32_t x;
+    int32_t width;
+    BarLine line;
+    int32_t help;  // help text index, 0 for none
+};
+constexpr int kPaletteControls = 10;
+constexpr int kToolButtons = 8;
+extern const std::array<BarControl, kPaletteControls> kPaletteGroup;
+extern const std::array<BarControl, kToolButtons> kToolGroup;
+// Index of the strip in kPaletteGroup; controls after it move with its width.
+constexpr int kStripPlace = 1;
+constexpr int32_t kToolButtonWidth = 23;
+constexpr int32_t kToolButtonHeight = 22;
+constexpr int32_t kToolGroupWidth = 210;
+
+// Bits of ShowGroups: a "set" bit asks to change a group, its "on" bit says shown or hidden.
+constexpr uint32_t GROUP_SET_TOOLS = 0x10000;
+constexpr uint32_t GROUP_TOOLS_ON = 0x20000;
+constexpr uint32_t GROUP_SET_PALETTE = 0x40000;
+constexpr uint32_t GROUP_PALETTE_ON = 0x80000;
+
+struct BarLayoutRequest {
+    int32_t clientWidth = 0;  // the width the bar has to fill
+    int32_t barHeight = 0;    // BarHeight()
+    int32_t digitWidth = 0;
+    bool flat = true;
+    bool largeBar = false;
+    bool toolsShown = false;  // ignored with flat bars, which have no tool group
+    bool paletteShown = true;
+};
+
+struct BarPlace {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct BarLayout {
+    std::array<BarPlace, kPaletteControls> palette{};
+    std::array<BarPlace, kToolButtons> tools{};
+    bool toolsShown = false;
+    bool paletteShown = false;
+    bool sideBySide = false;     // both groups on one line, tools first
+    bool topLine = false;        // an etched line along the top
+    int32_t middleLine = -1;     // y of the etched line between stacked groups, -1 for none
+    int32_t width = 0, height = 0;
+    // Narrowest width that still shows every group shown (the groups stacked).
+    int32_t minimumWidth = 0;
+};
+
+// Places both groups for the bar's width, height, font and the groups shown: side by side
+// when the width holds both, else the palette controls below the tool buttons.
+BarLayout PlanBarLayout(const BarLayoutRequest& request);
+
+// The layout as a table for LayoutDialog and HitTestHelp: the bar's own entry keeps the
+// window, then every shown control in pixels, then the ending entry.
+using BarLayoutTable = std::array<LayoutEntry, 1 + kPaletteControls + kToolButtons + 1>;
+BarLayoutTable MakeBarLayoutTable(const BarLayout& layout);
 
 }  // namespace zel

@@ -11,14 +11,10 @@
 #include <QWidget>
 
 #include "palette/colour_edit.h"
+#include "platform/paint_surface.h"
 
 namespace zel {
 namespace {
-
-QColor Colour(uint32_t bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
 
 enum Slot { kInput = 0, kAccept = 1, kResult = 2 };
 
@@ -49,7 +45,7 @@ void CCalcPanel::Create(QWidget* host, QWidget* area, const QFont& font, int32_t
     input_->setTabChangesFocus(true);
     input_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     QPalette inputColours = input_->palette();
-    inputColours.setColor(QPalette::Base, Colour(kGood));
+    inputColours.setColor(QPalette::Base, ColourOf(kGood));
     inputColours.setColor(QPalette::Text, Qt::black);
     input_->setPalette(inputColours);
     input_->setPlainText(QString::fromUtf8(inputText));

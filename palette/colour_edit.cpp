@@ -3,16 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "platform/paint_surface.h"
+
 namespace zel {
-
-namespace {
-
-QColor FromColourWord(uint32_t colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-}  // namespace
 
 CColourEdit::CColourEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -56,15 +49,15 @@ void CColourEdit::ApplyColours()
     QPalette colours = QApplication::palette(this);
     const bool second = ShowsSecond();
     if (!(second && secondBackground_ == kSystemColours)) {
-        const QColor background = FromColourWord(second ? uint32_t(secondBackground_) : firstBackground_);
-        const QColor text = FromColourWord(textColour_);
+        const QColor background = ColourOf(second ? uint32_t(secondBackground_) : firstBackground_);
+        const QColor text = ColourOf(textColour_);
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             colours.setColor(group, QPalette::Base, background);
             colours.setColor(group, QPalette::Window, background);
             colours.setColor(group, QPalette::Text, text);
         }
     } else {
-        const QColor text = FromColourWord(textColour_);
+        const QColor text = ColourOf(textColour_);
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
             colours.setColor(group, QPalette::Text, text);
     }

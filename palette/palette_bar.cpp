@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include "numbers/format.h"
 #include "palette/palette_strip.h"
 #include "platform/paint_surface.h"
+#include "platform/resources.h"
 
 namespace zel {
 
@@ -24,32 +26,6 @@ constexpr uint32_t kCounterFormat = 6;
 // A spin held this long starts delivering larger deltas.
 constexpr int64_t kSpinAccelerateMs = 2000;
 constexpr int32_t kSpinFastDelta = 5;
-
-// Places of the palette group: x and width in sixteenths of the digit width, and the line.
-enum Line { LINE_FULL, LINE_UPPER, LINE_LOWER };
-struct Place {
-    int32_t id;
-    int32_t x16, width16;
-    Line line;
-    int32_t help;
-};
-constexpr Place kPlaces[] = {
-    {ID_BAR_TRY, 0, 88, LINE_FULL, 71},
-    {ID_BAR_STRIP, 100, 356, LINE_FULL, 72},
-    {ID_BAR_VALUE, 464, 104, LINE_UPPER, 73},
-    {ID_BAR_VALUE_LABEL, 464, 104, LINE_LOWER, -1},
-    {ID_BAR_VALUE_SPIN, 576, 40, LINE_UPPER, 74},
-    {ID_BAR_LEVEL_BUTTON, 576, 88, LINE_LOWER, 77},
-    {ID_BAR_LEVEL_SPIN, 624, 40, LINE_UPPER, 75},
-    {ID_BAR_LEVEL, 672, 88, LINE_UPPER, 76},
-    {ID_BAR_LEVEL_LABEL, 672, 88, LINE_LOWER, -1},
-    {ID_BAR_INFO, 768, 376, LINE_FULL, 78},
-};
-
-int32_t Pixels(int32_t sixteenths, int32_t digitWidth)
-{
-    return (sixteenths * digitWidth + 8) >> 4;
-}
 
 QString Latin(const std::string& text)
 {
@@ -100,6 +76,11 @@ CPaletteBar::CPaletteBar(Picture& activePalette, AppTick* tick, QWidget* parent)
     : QWidget(parent), palette_(activePalette), editor_(activePalette), tick_(tick)
 {
     setObjectName("paletteBarControls");
+    // A right click opens the palette dialog; no context menu besides.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    flat_ = GlobalFlags.load() & GF_FLAT_BARS;
+    toolsShown_ = !flat_;
     const bool buttonStyle = GlobalFlags.load() & GF_BUTTON_PALETTE;
     channels_ = ChannelColours(buttonStyle);
     rows_ = PaletteStripRows(buttonStyle);
@@ -125,7 +106,7 @@ CPaletteBar::~CPaletteBar() = default;
 void CPaletteBar::BuildControls()
 {
     const QFontMetrics metrics(font());
-    digitWidth_ = metrics.horizontalAdvance(QStringLiteral("0123456789")) / 10;
+    digitWidth_ = MeasureFont(*this).cw;
     barHeight_ = BarHeight(metrics.height(), GlobalFlags.load() & GF_LARGE_BAR);
 
     try_ = new QPushButton(QStringLiteral("Try"), this);
@@ -159,46 +140,101 @@ void CPaletteBar::BuildControls()
             onLevelButton();
     });
 
-    places_ = {try_, strip_, value_, valueLabel_, valueSpin_, levelButton_,
-               levelSpin_, level_, levelLabel_, info_};
-    for (size_t i = 0; i < std::size(kPlaces); ++i) {
-        places_[i]->setProperty("controlId", kPlaces[i].id);
-        if (kPlaces[i].help > 0)
-            places_[i]->setProperty("helpIndex", kPlaces[i].help);
+    const std::array<QWidget*, kPaletteControls> places = {
+        try_, strip_, value_, valueLabel_, valueSpin_, levelButton_, levelSpin_, level_, levelLabel_, info_};
+    for (size_t i = 0; i < places.size(); ++i)
+        controls_.Add(kPaletteGroup[i].id, places[i]);
+    for (size_t i = 0; i < tools_.size(); ++i) {
+        auto* tool = new QToolButton(this);
+        tool->setIcon(QIcon(ToolBarImage(int(i))));
+        tool->setIconSize(ToolBarImage(int(i)).size());
+        tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        tool->setFocusPolicy(Qt::NoFocus);
+        tool->setVisible(toolsShown_);
+        tools_[i] = tool;
+        controls_.Add(kToolGroup[i].id, tool);
     }
+
+    help_ = new HelpWatcher(*this, table_);
+    for (QWidget* child : findChildren<QWidget*>())
+        help_->Watch(child);
 }
 
 void CPaletteBar::LayoutControls()
 {
-    const int32_t h = barHeight_;
-    const int32_t t = (h - 2) / 2 - 1;
-    const int32_t stripWidth = Pixels(kPlaces[1].width16, digitWidth_);
-    const int32_t groupWidth = Pixels(kPlaces[9].x16 + kPlaces[9].width16, digitWidth_);
-    // A large bar gives the strip up to a quarter more of the free width.
-    int32_t extra = 0;
-    if (GlobalFlags.load() & GF_LARGE_BAR)
-        extra = std::clamp(width() - groupWidth - 1, 0, stripWidth / 4);
-    for (size_t i = 0; i < std::size(kPlaces); ++i) {
-        const Place& place = kPlaces[i];
-        QWidget* control = places_[i];
-        int32_t x = Pixels(place.x16, digitWidth_);
-        int32_t w = Pixels(place.width16, digitWidth_);
-        if (place.id == ID_BAR_STRIP)
-            w += extra;
-        else if (place.x16 > kPlaces[1].x16)
-            x += extra;
-        const int32_t y = place.line == LINE_LOWER ? h - 1 - t : 1;
-        const int32_t height = place.line == LINE_FULL ? h - 2 : t;
-        control->setGeometry(x, y, w, height);
-    }
-    setMinimumSize(groupWidth, h);
-    setFixedHeight(h);
-    strip_->Relayout(true);
+    BarLayoutRequest request;
+    request.clientWidth = width();
+    request.barHeight = barHeight_;
+    request.digitWidth = digitWidth_;
+    request.flat = flat_;
+    request.largeBar = GlobalFlags.load() & GF_LARGE_BAR;
+    request.toolsShown = toolsShown_;
+    request.paletteShown = paletteShown_;
+    layout_ = PlanBarLayout(request);
+    table_ = MakeBarLayoutTable(layout_);
+
+    for (const BarControl& control : kPaletteGroup)
+        controls_.Get(control.id)->setVisible(layout_.paletteShown);
+    for (QToolButton* tool : tools_)
+        tool->setVisible(layout_.toolsShown);
+    LayoutDialog(*this, controls_, CharMetrics{digitWidth_, barHeight_, digitWidth_}, table_, nullptr);
+    setMinimumWidth(std::max(1, layout_.minimumWidth));
+    setFixedHeight(std::max(1, layout_.height));
+    if (layout_.paletteShown)
+        strip_->Relayout(true);
+    update();
 }
 
 void CPaletteBar::resizeEvent(QResizeEvent*)
 {
     LayoutControls();
+}
+
+bool CPaletteBar::ShowGroups(uint32_t bits)
+{
+    if ((bits & GROUP_SET_TOOLS) && !flat_)
+        toolsShown_ = bits & GROUP_TOOLS_ON;
+    if (bits & GROUP_SET_PALETTE)
+        paletteShown_ = bits & GROUP_PALETTE_ON;
+    LayoutControls();
+    return toolsShown_ || paletteShown_;
+}
+
+void CPaletteBar::SetToolAction(int32_t id, QAction* action)
+{
+    for (size_t i = 0; i < tools_.size(); ++i) {
+        if (kToolGroup[i].id != id)
+            continue;
+        if (action->icon().isNull()) {
+            action->setIcon(QIcon(ToolBarImage(int(i))));
+            action->setIconVisibleInMenu(false);
+        }
+        tools_[i]->setDefaultAction(action);
+    }
+}
+
+QToolButton* CPaletteBar::ToolButton(int32_t id) const
+{
+    for (size_t i = 0; i < tools_.size(); ++i)
+        if (kToolGroup[i].id == id)
+            return tools_[i];
+    return nullptr;
+}
+
+void CPaletteBar::paintEvent(QPaintEvent*)
+{
+    // Bars that are not flat are set off by etched lines: a shadow line over a light one.
+    QPainter painter(this);
+    auto etch = [&](int32_t y) {
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(0, y, width() - 1, y);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, y + 1, width() - 1, y + 1);
+    };
+    if (layout_.topLine)
+        etch(0);
+    if (layout_.middleLine >= 0)
+        etch(layout_.middleLine);
 }
 
 void CPaletteBar::ConnectPalette(std::span<PaletteEntry, 3> spares)

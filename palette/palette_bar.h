@@ -14,7 +14,9 @@
 
 #include "palette/bar_rules.h"
 #include "palette/palette_model.h"
+#include "platform/dialog_base.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -24,18 +26,6 @@ namespace zel {
 class AppTick;
 class CPaletteStrip;
 class CSpinButton;
-
-// Control ids of the bar.
-constexpr int32_t ID_BAR_TRY = 32775;
-constexpr int32_t ID_BAR_STRIP = 1196;
-constexpr int32_t ID_BAR_VALUE = 1006;
-constexpr int32_t ID_BAR_VALUE_LABEL = 1120;
-constexpr int32_t ID_BAR_VALUE_SPIN = 1004;
-constexpr int32_t ID_BAR_LEVEL_BUTTON = 1007;
-constexpr int32_t ID_BAR_LEVEL_SPIN = 1003;
-constexpr int32_t ID_BAR_LEVEL = 1005;
-constexpr int32_t ID_BAR_LEVEL_LABEL = 1121;
-constexpr int32_t ID_BAR_INFO = 1008;
 
 class CPaletteBar : public QWidget {
     Q_OBJECT
@@ -56,6 +46,18 @@ public:
     void ShowActivePalette();
     void SetBarText(const std::string& text);
     void ShiftKey(bool down);
+    // Shows or hides the tool group (GROUP_SET_TOOLS, to GROUP_TOOLS_ON) and the palette group
+    // (GROUP_SET_PALETTE, to GROUP_PALETTE_ON), then lays the bar out again; true while at
+    // least one group is shown. Flat bars have no tool group.
+    bool ShowGroups(uint32_t bits);
+    bool ToolsShown() const { return toolsShown_; }
+    bool PaletteShown() const { return paletteShown_; }
+    // The tool button of command `id` runs `action` and follows its enabled state.
+    void SetToolAction(int32_t id, QAction* action);
+    QToolButton* ToolButton(int32_t id) const;
+    const BarLayout& Layout() const { return layout_; }
+    // The help index at a point of the bar, as the status bar shows it.
+    int32_t HelpAt(QPoint point) const { return help_->HelpAt(point); }
     // A spin of counter 1006 (value) or 1005 (level); a negative delta increases.
     void StepCounter(bool valueCounter, int32_t delta);
 
@@ -74,12 +76,11 @@ public:
     std::function<void()> onLevelButton;
     std::function<void()> onPaletteDialog;
     std::function<void()> paletteEdited;
-    // Help index of the control under the mouse (-1 outside every control).
-    std::function<void(int32_t helpIndex)> showHelp;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildControls();
@@ -108,7 +109,14 @@ private:
     QLabel* level_ = nullptr;
     QLabel* levelLabel_ = nullptr;
     QLabel* info_ = nullptr;
-    std::array<QWidget*, 10> places_{};
+    std::array<QToolButton*, kToolButtons> tools_{};
+    ControlSet controls_;
+    BarLayout layout_;
+    BarLayoutTable table_{};
+    HelpWatcher* help_ = nullptr;
+    bool flat_ = true;
+    bool toolsShown_ = false;
+    bool paletteShown_ = true;
     int32_t barHeight_ = 0;
     int32_t digitWidth_ = 0;
 };

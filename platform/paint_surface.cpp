@@ -15,6 +15,11 @@ QColor ColourOf(uint32_t colour)
     return QColor(int(bytes.red), int(bytes.green), int(bytes.blue));
 }
 
+QRect ToQRect(const PixelRect& rect)
+{
+    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
 void PaintSurface::Resize(int width, int height, uint32_t colour)
 {
     width = std::max(width, 0);

@@ -11,12 +11,16 @@
 #include <QImage>
 #include <QRect>
 
+#include "model/pixel_rect.h"
+
 class QPainter;
 
 namespace zel {
 
 // A colour word 0x00BBGGRR as a QColor.
 QColor ColourOf(uint32_t colour);
+// A pixel rectangle (right and bottom exclusive) as a QRect.
+QRect ToQRect(const PixelRect& rect);
 
 class PaintSurface {
 public:

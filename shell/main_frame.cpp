@@ -185,37 +185,43 @@ void CMainFrame::CreateBars()
 {
     const bool flat = Flags() & GF_FLAT_BARS;
 
-    toolBar_ = addToolBar(Latin("Toolbar"));
-    toolBar_->setObjectName("toolBar");
-    toolBar_->setMovable(flat);
-    toolBar_->setIconSize(QSize(16, 15));
-    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(toolBar_, &QToolBar::customContextMenuRequested, this,
-            [this] { commands_->Execute(ID_DOCUMENT); });
+    // Flat bars are two bars of their own; otherwise the palette bar carries the tool buttons.
+    if (flat) {
+        toolBar_ = addToolBar(Latin("Toolbar"));
+        toolBar_->setObjectName("toolBar");
+        toolBar_->setIconSize(QSize(16, 15));
+        toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(toolBar_, &QToolBar::customContextMenuRequested, this,
+                [this] { commands_->Execute(ID_DOCUMENT); });
+    }
+    paletteBar_ = new QToolBar(Latin("Palette bar"), this);
+    paletteBar_->setObjectName("paletteBar");
+    paletteBar_->setMovable(flat);
+    palette_ = new CPaletteBar(activePicture_, &tick_, paletteBar_);
     for (std::size_t i = 0; i < kToolBarSize; ++i) {
         const ToolButton& button = kToolBar[i];
         if (button.id == 0) {
-            toolBar_->addSeparator();
+            if (toolBar_) toolBar_->addSeparator();
             continue;
         }
         QAction* action = commands_->MakeAction(button.id, Latin(MenuText(button.id)));
         action->setIcon(ToolIcon(button.id));
         action->setIconVisibleInMenu(false);
         action->setToolTip(Latin(button.tip));
+        if (!toolBar_) {
+            palette_->SetToolAction(int32_t(button.id), action);
+            continue;
+        }
         auto* tool = new QToolButton(toolBar_);
         tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        tool->setAutoRaise(flat);
+        tool->setAutoRaise(true);
         tool->setProperty("helpIndex", button.helpIndex);
         tool->installEventFilter(this);
         toolBar_->addWidget(tool);
     }
-
-    addToolBarBreak();
-    paletteBar_ = addToolBar(Latin("Palette bar"));
-    paletteBar_->setObjectName("paletteBar");
-    paletteBar_->setMovable(flat);
-    palette_ = new CPaletteBar(activePicture_, &tick_, paletteBar_);
+    if (toolBar_) addToolBarBreak();
+    addToolBar(paletteBar_);
     paletteBar_->addWidget(palette_);
     tryButton_ = palette_->TryButton();
     palette_->onTry = [this] { commands_->Execute(ID_TRY); };
@@ -225,9 +231,6 @@ void CMainFrame::CreateBars()
     palette_->paletteEdited = [this] {
         if (view_) view_->PaletteEdited();
     };
-    for (QWidget* control : palette_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (control->property("helpIndex").isValid()) control->installEventFilter(this);
-    }
 
     for (int pane = 0; pane < 3; ++pane) panes_[pane] = new QLabel(this);
     panes_[1]->setMinimumWidth(fontMetrics().horizontalAdvance(Latin("Pic 9")) + 8);
@@ -265,15 +268,7 @@ void CMainFrame::BindCommands()
         {ID_LOAD_PALETTE, [](CMainFrame& f) { f.OnLoadPalette(); }, nullptr},
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }, nullptr},
         {ID_TRY, [](CMainFrame& f) { f.OnTry(); },
-         [](CMainFrame& f, CommandState& s) {
-             const bool busy = f.FrameBits() & FRAME_BUSY;
-             if (busy != bool(f.FrameBits() & FRAME_TRY_STOP)) {
-                 f.SetFrameBits(FRAME_TRY_STOP, busy);
-                 f.tryButton_->setText(Latin(busy ? "Stop" : "Try"));
-             }
-             s.enabled = busy || (f.StatusWord() & VF_SELECTION);
-             f.tryButton_->setEnabled(s.enabled);
-         }},
+         [](CMainFrame& f, CommandState& s) { f.UpdateTry(s); }},
         {ID_GALLERY, [](CMainFrame& f) { f.RouteToView(VC_GALLERY); },
          [](CMainFrame& f, CommandState& s) {
              s.enabled = f.PictureCount() > 0;
@@ -291,22 +286,12 @@ void CMainFrame::BindCommands()
         {ID_ERASE, [](CMainFrame& f) { f.RouteToView(VC_ERASE); },
          [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_ERASE); }},
         {ID_SELECT, [](CMainFrame& f) { f.RouteToView(VC_SELECT); },
-         [](CMainFrame& f, CommandState& s) {
-             const uint32_t vf = f.StatusWord();
-             const bool atStart = vf & DOC_AT_START;
-             s.enabled = (vf & VF_SELECTABLE) && !(vf & VF_PREVIEW) &&
-                         ((Flags() & GF_MISC2) || (vf & VF_SELECTION) || !atStart);
-             if (atStart != bool(f.FrameBits() & FRAME_CHPAL_GRAYED)) {
-                 f.SetFrameBits(FRAME_CHPAL_GRAYED, atStart);
-                 if (QAction* change = f.commands_->Action(ID_CHANGE_PALETTE))
-                     change->setEnabled(!atStart);
-             }
-         }},
+         [](CMainFrame& f, CommandState& s) { f.UpdateSelect(s); }},
         {ID_REFRESH, [](CMainFrame& f) { f.RouteToView(VC_REFRESH); }, nullptr},
         {ID_VIEW_TOOLBAR, [](CMainFrame& f) { f.OnToggleToolBar(); },
          [](CMainFrame& f, CommandState& s) {
              s.checkable = true;
-             s.checked = !f.toolBar_->isHidden();
+             s.checked = f.toolBar_ ? !f.toolBar_->isHidden() : bool(f.FrameBits() & FRAME_TOOLBAR_ON);
          }},
         {ID_VIEW_PALETTE_BAR, [](CMainFrame& f) { f.OnTogglePaletteBar(); },
          [](CMainFrame& f, CommandState& s) {
@@ -319,13 +304,7 @@ void CMainFrame::BindCommands()
              s.checkable = true;
              s.checked = f.StatusBarShown();
          }},
-        {ID_FAST_EDIT,
-         [](CMainFrame& f) {
-             if (Flags() & GF_FAST_EDIT) return;
-             // The view sets the flag once its buffer exists, or reports why it could not.
-             if (f.view_) f.view_->FastEdit();
-             f.UpdateUrgent();
-         },
+        {ID_FAST_EDIT, [](CMainFrame& f) { f.OnFastEdit(); },
          [](CMainFrame&, CommandState& s) {
              s.checkable = true;
              s.checked = Flags() & GF_FAST_EDIT;
@@ -363,6 +342,45 @@ void CMainFrame::BindCommands()
     help->setShortcutContext(Qt::ApplicationShortcut);
     addAction(help);
 
+    BindPaletteCommands();
+    BindRecentFiles();
+}
+
+void CMainFrame::UpdateTry(CommandState& s)
+{
+    // While a render runs the button stops it.
+    const bool busy = FrameBits() & FRAME_BUSY;
+    if (busy != bool(FrameBits() & FRAME_TRY_STOP)) {
+        SetFrameBits(FRAME_TRY_STOP, busy);
+        tryButton_->setText(Latin(busy ? "Stop" : "Try"));
+    }
+    s.enabled = busy || (StatusWord() & VF_SELECTION);
+    tryButton_->setEnabled(s.enabled);
+}
+
+void CMainFrame::UpdateSelect(CommandState& s)
+{
+    const uint32_t vf = StatusWord();
+    const bool atStart = vf & DOC_AT_START;
+    s.enabled = (vf & VF_SELECTABLE) && !(vf & VF_PREVIEW) &&
+                ((Flags() & GF_MISC2) || (vf & VF_SELECTION) || !atStart);
+    if (atStart != bool(FrameBits() & FRAME_CHPAL_GRAYED)) {
+        SetFrameBits(FRAME_CHPAL_GRAYED, atStart);
+        if (QAction* change = commands_->Action(ID_CHANGE_PALETTE))
+            change->setEnabled(!atStart);
+    }
+}
+
+void CMainFrame::OnFastEdit()
+{
+    if (Flags() & GF_FAST_EDIT) return;
+    // The view sets the flag once its buffer exists, or reports why it could not.
+    if (view_) view_->FastEdit();
+    UpdateUrgent();
+}
+
+void CMainFrame::BindPaletteCommands()
+{
     // Palette-source commands belong to the view; none works before the first picture. A
     // step moves the source on; otherwise the command names a palette set's slot.
     static const struct {
@@ -393,7 +411,10 @@ void CMainFrame::BindCommands()
                     s.enabled = s.enabled && !(StatusWord() & DOC_AT_START);
             });
     }
+}
 
+void CMainFrame::BindRecentFiles()
+{
     for (uint32_t id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
         const int slot = int(id - ID_FILE_MRU_FIRST);
         commands_->Bind(
@@ -463,18 +484,31 @@ void CMainFrame::OnTry()
 
 void CMainFrame::OnToggleToolBar()
 {
-    const bool show = toolBar_->isHidden();
-    toolBar_->setVisible(show);
-    SetFrameBits(FRAME_TOOLBAR_ON, show);
+    if (toolBar_) {
+        const bool show = toolBar_->isHidden();
+        toolBar_->setVisible(show);
+        SetFrameBits(FRAME_TOOLBAR_ON, show);
+    } else {
+        const bool show = !(FrameBits() & FRAME_TOOLBAR_ON);
+        SetFrameBits(FRAME_TOOLBAR_ON, show);
+        ShowBarGroups(GROUP_SET_TOOLS | (show ? GROUP_TOOLS_ON : 0));
+    }
     RefreshInterface();
 }
 
 void CMainFrame::OnTogglePaletteBar()
 {
     const bool show = !(FrameBits() & FRAME_PALBAR_ON);
-    paletteBar_->setVisible(show);
     SetFrameBits(FRAME_PALBAR_ON, show);
+    if (toolBar_) paletteBar_->setVisible(show);
+    else ShowBarGroups(GROUP_SET_PALETTE | (show ? GROUP_PALETTE_ON : 0));
     RefreshInterface();
+}
+
+void CMainFrame::ShowBarGroups(uint32_t bits)
+{
+    // The bar stays docked while it shows at least one of its groups.
+    paletteBar_->setVisible(palette_->ShowGroups(bits));
 }
 
 bool CMainFrame::StatusBarShown() const
@@ -878,13 +912,11 @@ void CMainFrame::OnLoadPalette()
 
 bool CMainFrame::OpenDocumentFile(const QString& path)
 {
-    const uint32_t modes = Flags() & (GF_MERGE | GF_PALETTES_ONLY);
-    if (!document_) {
-        ClearFlags(GF_MERGE | GF_PALETTES_ONLY);
-        return false;
-    }
-    if (!modes && !(Flags() & GF_NO_MODIFIED) && !SaveModified()) {
-        ClearFlags(GF_MERGE | GF_PALETTES_ONLY);
+    // The modes the user chose for this read (Merge, Load palette).
+    constexpr uint32_t kChosenModes = GF_MERGE | GF_PALETTES_ONLY;
+    const uint32_t modes = Flags() & kChosenModes;
+    if (!document_ || (!modes && !(Flags() & GF_NO_MODIFIED) && !SaveModified())) {
+        ClearFlags(kChosenModes);
         return false;
     }
     const QString full = QFileInfo(path).absoluteFilePath();

@@ -160,6 +160,11 @@ protected:
 private:
     void CreateBars();
     void BindCommands();
+    void BindPaletteCommands();
+    void BindRecentFiles();
+    void UpdateTry(CommandState& state);
+    void UpdateSelect(CommandState& state);
+    void OnFastEdit();
     void ShowReport(const QString& title, const QString& text, bool warning);
     void ShowInfoReport();
     void ShowCurObjectReport();
@@ -194,6 +199,7 @@ private:
     void OnTry();
     void OnToggleToolBar();
     void OnTogglePaletteBar();
+    void ShowBarGroups(uint32_t bits);
     void RouteToView(int32_t code);
     void AddRecentFile(const QString& path);
     void RebuildRecentMenu();

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "frame_stubs.h"
+#include "frame_fixture.h"
 #include "palette/colour_edit.h"
 #include "platform/app_tick.h"
 #include "platform/resources.h"
@@ -125,14 +125,11 @@ TEST(DialogBaseTest, RightClickIsIgnoredUnlessAsked)
     EXPECT_TRUE(dialog.isVisible());
 }
 
-class DialogHelpTest : public ::testing::Test {
+class DialogHelpTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        App().Reset();
-        frame = std::make_unique<CMainFrame>(tick, &store);
-        frame->SetDocument(&doc);
-        frame->SetView(new StubView);
+        FrameTest::SetUp();
         dialog = std::make_unique<SampleDialog>(frame.get());
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -140,8 +137,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        frame.reset();
-        App().Reset();
+        FrameTest::TearDown();
     }
     void MoveTo(int32_t id)
     {
@@ -149,10 +145,6 @@ protected:
         QTest::mouseMove(control, control->rect().center());
     }
 
-    AppTick tick;
-    MemorySettingsStore store;
-    StubDocument doc;
-    std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<SampleDialog> dialog;
 };
 

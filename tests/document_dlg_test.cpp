@@ -15,7 +15,7 @@
 
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
-#include "frame_stubs.h"
+#include "frame_fixture.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
 #include "shell/app_state.h"
@@ -27,17 +27,6 @@ namespace zel {
 namespace {
 
 using D = CDocumentDlg;
-
-// Runs `act` on the modal dialog once it is open; closes it if `act` did not.
-void WhenModal(std::function<void(CDialogBase*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* modal = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
-        ASSERT_NE(modal, nullptr);
-        act(modal);
-        if (QApplication::activeModalWidget() == modal) modal->done(0);
-    });
-}
 
 TEST(DocumentDlgTest, ButtonsFollowTheDocumentStatus)
 {
@@ -198,28 +187,7 @@ TEST(EraseDlgTest, EachWayOfClosingGivesItsResult)
 }
 
 // The frame's handling of each result, with stand-ins for the document and the view.
-class FrameDocumentResultTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        App().Reset();
-        frame = std::make_unique<CMainFrame>(tick, &store);
-        view = new StubView;
-        frame->SetDocument(&doc);
-        frame->SetView(view);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        App().Reset();
-    }
-
-    AppTick tick;
-    MemorySettingsStore store;
-    StubDocument doc;
-    StubView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
-};
+using FrameDocumentResultTest = FrameTest;
 
 TEST_F(FrameDocumentResultTest, EachResultRunsItsOperationAndRedraws)
 {
@@ -252,7 +220,7 @@ TEST_F(FrameDocumentResultTest, EachResultRunsItsOperationAndRedraws)
         ASSERT_EQ(doc.bulk.size(), 1u) << c.result;
         EXPECT_EQ(doc.bulk[0], c.operation);
         EXPECT_EQ(view->commands, c.commands) << c.result << " " << c.gallery;
-        EXPECT_EQ(view->flags & 0xF00000u, DOC_HAS_ERASED) << c.result;
+        EXPECT_EQ(view->flags & VF_LIST_STATUS, DOC_HAS_ERASED) << c.result;
     }
     doc.bulk.clear();
     view->commands.clear();
@@ -271,7 +239,7 @@ TEST_F(FrameDocumentResultTest, CommandOpensTheDialogWithTheDocumentsCounts)
     doc.statusAfterBulk = 0x300000;
     QString counters;
     bool unerase = true;
-    WhenModal([&](CDialogBase* d) {
+    WhenModal<CDialogBase>([&](CDialogBase* d) {
         for (int32_t id : {D::IDC_CURRENT, D::IDC_TOTAL, D::IDC_DELETED, D::IDC_ERASED})
             counters += d->ControlText(id) + " ";
         unerase = d->IsControlEnabled(D::IDC_UNERASE_LAST);
@@ -286,7 +254,14 @@ TEST_F(FrameDocumentResultTest, CommandOpensTheDialogWithTheDocumentsCounts)
 TEST_F(FrameDocumentResultTest, RightClickOnTheToolBarOpensTheDialog)
 {
     bool opened = false;
-    WhenModal([&](CDialogBase* d) { opened = d->Control(D::IDC_ERASE_DELETED) != nullptr; });
+    // The tool bar is a bar of its own with flat bars.
+    frame.reset();
+    GlobalFlags = GlobalFlags | GF_FLAT_BARS;
+    frame = std::make_unique<CMainFrame>(tick, &store);
+    view = new StubView;
+    frame->SetDocument(&Document());
+    frame->SetView(view);
+    WhenModal<CDialogBase>([&](CDialogBase* d) { opened = d->Control(D::IDC_ERASE_DELETED) != nullptr; });
     QToolBar* bar = frame->findChild<QToolBar*>("toolBar");
     ASSERT_NE(bar, nullptr);
     emit bar->customContextMenuRequested(QPoint(2, 2));
@@ -294,34 +269,22 @@ TEST_F(FrameDocumentResultTest, RightClickOnTheToolBarOpensTheDialog)
 }
 
 // The same handling on the real document.
-class DocumentResultOnDocumentTest : public ::testing::Test {
+class DocumentResultOnDocumentTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        App().Reset();
-        frame = std::make_unique<CMainFrame>(tick, &store);
-        view = new StubView;
-        frame->SetDocument(&host);
-        frame->SetView(view);
+        FrameTest::SetUp();
         for (int k = 0; k < 3; ++k) zel.AddPicture();
         zel.SelectPicture(1);
         zel.DeleteCurrent();
     }
-    void TearDown() override
-    {
-        frame.reset();
-        App().Reset();
-    }
+    FrameDocument& Document() override { return host; }
 
-    AppTick tick;
-    MemorySettingsStore store;
     std::atomic<uint32_t> flags{0};
     AppPictureTable app;
     MethodTable methods;
     CZelDoc zel{flags, app, methods};
     DocHost host{zel, [](const std::string&) {}};
-    StubView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(DocumentResultOnDocumentTest, EraseAllDeletedKeepsThePictureAndEmptiesTheDeletedList)
@@ -333,7 +296,7 @@ TEST_F(DocumentResultOnDocumentTest, EraseAllDeletedKeepsThePictureAndEmptiesThe
     EXPECT_TRUE(view->commands.empty());
     EXPECT_EQ(zel.ErasedCount(), 1);
     QString deleted;
-    WhenModal([&](CDialogBase* d) { deleted = d->ControlText(D::IDC_DELETED); });
+    WhenModal<CDialogBase>([&](CDialogBase* d) { deleted = d->ControlText(D::IDC_DELETED); });
     frame->ExecuteCommand(ID_DOCUMENT);
     EXPECT_EQ(deleted, "0");
 }

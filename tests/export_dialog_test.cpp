@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,14 +31,14 @@
 #include "export/export_rules.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
+#include "temp_folder.h"
 #include "view/zel_view.h"
+#include "view_fixture.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kPatienceMs = 60000;
 
 // The real pipeline; while `hold` is set every computed row waits, so a render stays busy.
 class HoldingEngine : public RowEngine {
@@ -60,64 +59,20 @@ public:
     std::atomic<int> jobs{0};
 };
 
-class StandInFrame : public FrameLink {
-public:
-    void AddMessage(const std::string& text) override { messages.push_back(text); }
-    void SetBarText(const std::string&) override {}
-    void RefreshInterface() override {}
-    Picture& ActivePicture() override { return active; }
-    std::string BitmapFileName() const override { return stored; }
-    void KeepBitmapFileName(const std::string& name) override { stored = name; }
-    void SaveSettings() override { ++saves; }
-
-    std::vector<std::string> messages;
-    std::string stored;
-    int saves = 0;
-    Picture active;
-};
-
-class ExportDialogTest : public ::testing::Test {
+// A 200 x 150 view showing the Design template's picture, in a folder of the test's own.
+class ExportDialogTest : public ViewFixture<HoldingEngine> {
 protected:
-    ExportDialogTest()
+    ExportDialogTest() : ViewFixture(200, 150)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("zel_dlg_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-
-        GlobalFlags = GF_RECORD_STATS;
-        RegisterMethods(Methods());
-        AppPictures()[AP_ANNOUNCE].Reset(&BuiltInTemplate(TemplateId::Default));
         document.AddPicture();
         document.CurrentPicture()->Reset(&BuiltInTemplate(TemplateId::Design));
-        auto holding = std::make_unique<HoldingEngine>();
-        engine = holding.get();
-        view = std::make_unique<CZelView>(nullptr, std::move(holding));
-        view->SetFrame(&frame);
-        view->SetDocument(&document);
-        view->resize(200, 150);
-        view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->WorkerStartSeen(); }, kPatienceMs));
-        view->UserMessage(NOTICE_FIRST_IDLE);
-        EXPECT_TRUE(WaitIdle());
+        StartUp();
     }
 
     ~ExportDialogTest() override
     {
         engine->hold = false;
         dialog.reset();
-        view.reset();
-        GlobalFlags = GF_RECORD_STATS;
-        fs::remove_all(dir_);
-    }
-
-    bool WaitIdle()
-    {
-        const bool idle = QTest::qWaitFor([&] { return view->Worker().Busy() == 0; }, kPatienceMs);
-        QTest::qWait(20);
-        return idle;
     }
 
     // A dialog on the view, as "Create bitmap" opens it, but not modal.
@@ -149,22 +104,9 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    std::vector<std::string> Entries(const fs::path& folder) const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Path(const std::string& name) const { return temp.PathOf(name); }
+    std::vector<std::string> Entries() const { return temp.Entries(); }
+    static std::string ReadAll(const std::string& path) { return TempFolder::ReadBytes(path); }
 
     // What the command line writes for the document's picture at this size.
     std::string CommandLineBitmap(int32_t x, int32_t y)
@@ -174,11 +116,8 @@ protected:
         return out.str();
     }
 
-    fs::path dir_;
-    StandInFrame frame;
-    CZelDoc document;
-    HoldingEngine* engine = nullptr;
-    std::unique_ptr<CZelView> view;
+    TempFolder temp;
+    const fs::path& dir_ = temp.Path();
     std::unique_ptr<CBitmapDlg> dialog;
 };
 
@@ -201,11 +140,11 @@ TEST_F(ExportDialogTest, ExportEqualsTheCommandLineByteForByte)
         EXPECT_EQ(d.RowsDone(), c.y);
         EXPECT_EQ(d.ControlText(IDC_BD_TIME), "00:00:00");
         EXPECT_EQ(ReadAll(Path(c.name)), CommandLineBitmap(c.x, c.y));
-        EXPECT_EQ(view->lastExportX, c.x);
-        EXPECT_EQ(view->lastExportY, c.y);
+        EXPECT_EQ(view->LastExportX(), c.x);
+        EXPECT_EQ(view->LastExportY(), c.y);
         Close();
     }
-    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"a.bmp", "b.bmp", "c.BMP"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.BMP"}));
 }
 
 TEST_F(ExportDialogTest, PngFromTheDialogHasTheBitmapsPixels)
@@ -227,7 +166,7 @@ TEST_F(ExportDialogTest, PngFromTheDialogHasTheBitmapsPixels)
         }
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"pic.png"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pic.png"});
 }
 
 TEST_F(ExportDialogTest, OverwriteIsAskedAndAStoppedExportLeavesTheOldFile)
@@ -252,7 +191,7 @@ TEST_F(ExportDialogTest, OverwriteIsAskedAndAStoppedExportLeavesTheOldFile)
     EXPECT_EQ(d.ControlText(IDC_BD_TIME), "00:00:00");
     EXPECT_TRUE(d.Control(IDC_BD_EXIT)->isEnabled());
     EXPECT_EQ(ReadAll(target), "the old picture");
-    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"old.bmp"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.bmp"});
 
     // The confirmation holds until the name is edited: a second start overwrites at once.
     d.Control(IDC_BD_X)->setFocus();
@@ -363,7 +302,7 @@ TEST_F(ExportDialogTest, BusyViewRefusesUntilItsRenderEnds)
     EXPECT_FALSE(d.ExportFlags() & BD_RUNNING);
     EXPECT_FALSE(GlobalFlags & GF_EXPORTING);
     // Nothing was created: not even a header-only file.
-    EXPECT_TRUE(Entries(dir_).empty());
+    EXPECT_TRUE(Entries().empty());
 
     engine->hold = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(d.ExportFlags() & BD_BUSY); }, kPatienceMs));
@@ -393,7 +332,7 @@ TEST_F(ExportDialogTest, ClosingDuringAnExportStopsItFirst)
     EXPECT_FALSE(d.ExportFlags() & BD_RUNNING);
     EXPECT_FALSE(GlobalFlags & GF_EXPORTING);
     EXPECT_EQ(ReadAll(target), "keep me");
-    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"big.bmp"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"big.bmp"});
 }
 
 TEST_F(ExportDialogTest, DestroyingTheDialogDuringAnExportWaitsForTheWorker)
@@ -404,7 +343,7 @@ TEST_F(ExportDialogTest, DestroyingTheDialogDuringAnExportWaitsForTheWorker)
     // The dialog waits for the worker to stop at its next row and close the file.
     Close();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_TRUE(Entries(dir_).empty());
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
@@ -433,8 +372,8 @@ TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
     ASSERT_TRUE(seen);
     EXPECT_EQ(frame.stored, Path("new.bmp"));
     EXPECT_EQ(frame.saves, 1);
-    EXPECT_EQ(view->lastExportX, 64);
-    EXPECT_EQ(view->lastExportY, 150);
+    EXPECT_EQ(view->LastExportX(), 64);
+    EXPECT_EQ(view->LastExportY(), 150);
     EXPECT_EQ(ReadAll(Path("new.bmp")), CommandLineBitmap(64, 150));
     // The view lays its own picture out again and draws it.
     ASSERT_TRUE(WaitIdle());
@@ -443,8 +382,7 @@ TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
 
 TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
 {
-    view->lastExportX = 1024;
-    view->lastExportY = 768;
+    view->SetLastExportSize(1024, 768);
     view->PreviewBitmap();
     EXPECT_TRUE(view->ViewFlags() & VF_PREVIEW);
     ASSERT_TRUE(WaitIdle());
@@ -462,10 +400,10 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
 
     // Without an earlier export the preview takes the view's own size.
-    view->lastExportX = 0;
+    view->SetLastExportSize(0, view->LastExportY());
     view->PreviewBitmap();
-    EXPECT_EQ(view->lastExportX, 200);
-    EXPECT_EQ(view->lastExportY, 150);
+    EXPECT_EQ(view->LastExportX(), 200);
+    EXPECT_EQ(view->LastExportY(), 150);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{50, 37, 150, 112}));
 }
@@ -474,8 +412,7 @@ TEST_F(ExportDialogTest, PreviewOfATinyViewEnds)
 {
     view->resize(4, 4);
     ASSERT_TRUE(WaitIdle());
-    view->lastExportX = 20000;
-    view->lastExportY = 20000;
+    view->SetLastExportSize(20000, 20000);
     view->PreviewBitmap();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{1, 1, 2, 2}));

@@ -184,7 +184,7 @@ TEST(ExportRulesPreview, SidesAreHalvedTogetherUntilTheyFit)
         {-3, 2, 16, 20, -2, 0, -1, 1},
     };
     for (const Case& c : cases) {
-        const PreviewRect r = PreviewLayout(c.clientW, c.clientH, c.x, c.y);
+        const PixelRect r = PreviewLayout(c.clientW, c.clientH, c.x, c.y);
         SCOPED_TRACE(std::to_string(c.clientW) + "x" + std::to_string(c.clientH) + " " +
                      std::to_string(c.x) + "x" + std::to_string(c.y));
         EXPECT_EQ(r.left, c.left);

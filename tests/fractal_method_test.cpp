@@ -330,7 +330,7 @@ protected:
         picture_.intParams[8] = 88;
         picture_.intParams[9] = 99;
         picture_.realParams = {1.5, 2.5, 3.5, 4.5};
-        entry_ = {&picture_, 0, 0, 100, 100};
+        entry_ = {&picture_, {0, 0, 100, 100}};
     }
     void TearDown() override { AppPictures() = saved_; }
 

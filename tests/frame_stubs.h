@@ -40,7 +40,10 @@ public:
     void UserMessage(int64_t code) override { messages.push_back(code); }
     void SystemNotice(int32_t code) override { notices.push_back(code); }
     void UpdateCursor(bool busy) override { lastBusy = busy; }
-    void SetDocumentBits(uint32_t status) override { flags = (flags & ~0xF00000u) | (status & 0xF00000u); }
+    void SetDocumentBits(uint32_t status) override
+    {
+        flags = (flags & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
+    }
     bool GalleryShownIndex(int32_t& index) const override
     {
         if (!(flags & VF_GALLERY)) return false;

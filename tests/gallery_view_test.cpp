@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QCursor>
 #include <QTest>
 
 #include "document/document_dlg.h"
@@ -14,51 +15,21 @@
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "tests/counting_engine.h"
+#include "tests/view_fixture.h"
 #include "view/view_text.h"
 
 namespace zel {
 namespace {
 
-constexpr int kPatienceMs = 30000;
-
-class StandInFrame : public FrameLink {
-public:
-    void AddMessage(const std::string& text) override { messages.push_back(text); }
-    void SetBarText(const std::string& text) override { barText = text; }
-    void ShowStatusText(const std::string& text) override { statusText = text; }
-    void RefreshInterface() override {}
-    Picture& ActivePicture() override { return active; }
-
-    std::vector<std::string> messages;
-    std::string barText;
-    std::string statusText;
-    Picture active;
-};
-
 // A 400 x 300 view over a document of `pictures` small pictures, each with its own window.
-class GalleryViewTest : public ::testing::Test {
+class GalleryViewTest : public ViewFixture<> {
 protected:
-    GalleryViewTest()
+    GalleryViewTest() : ViewFixture(400, 300)
     {
-        GlobalFlags = GF_RECORD_STATS;
-        RegisterMethods(Methods());
-        AppPictures()[AP_ANNOUNCE].Reset(&BuiltInTemplate(TemplateId::Default));
-        auto counting = std::make_unique<CountingEngine>();
-        engine = counting.get();
-        view = std::make_unique<CZelView>(nullptr, std::move(counting));
-        view->SetFrame(&frame);
-        view->SetDocument(&document);
-        view->resize(400, 300);
         view->askDeleteOrErase = [this](QPoint) {
             ++popups;
             return answer;
         };
-    }
-
-    ~GalleryViewTest() override
-    {
-        view.reset();
-        GlobalFlags = GF_RECORD_STATS;
     }
 
     void AddPictures(int count)
@@ -75,23 +46,7 @@ protected:
     void StartUp(int pictures)
     {
         AddPictures(pictures);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->WorkerStartSeen(); }, kPatienceMs));
-        view->UserMessage(NOTICE_FIRST_IDLE);
-        ASSERT_TRUE(WaitIdle(1));
-    }
-
-    bool WaitIdle(int jobs)
-    {
-        const bool idle = QTest::qWaitFor(
-            [&] {
-                return engine->jobs >= jobs && view->Worker().Busy() == 0 &&
-                       !(frame.frameFlags & FRAME_BUSY);
-            },
-            kPatienceMs);
-        QTest::qWait(20);
-        return idle;
+        ViewFixture::StartUp();
     }
 
     // A command that renders a page; waits for all its thumbnails.
@@ -99,10 +54,10 @@ protected:
     {
         const int before = engine->jobs;
         view->ViewCommand(code);
-        ASSERT_TRUE(WaitIdle(before + view->thumbCount));
+        ASSERT_TRUE(WaitIdle(before + view->ThumbCount()));
     }
 
-    GalleryGrid Grid() const { return ComputeGalleryGrid(400, 300, view->maxPerRow); }
+    GalleryGrid Grid() const { return ComputeGalleryGrid(400, 300, view->MaxPerRow()); }
     QPoint CellCentre(int thumb) const
     {
         const PixelRect r = Grid().Cell(thumb);
@@ -123,10 +78,6 @@ protected:
     // The first picture of the page, by the caption number of entry 0.
     int32_t PageFirst() const { return int32_t(view->JobTable()[0].jobFlags & 0xFFFF) - 1; }
 
-    StandInFrame frame;
-    CZelDoc document;
-    CountingEngine* engine = nullptr;
-    std::unique_ptr<CZelView> view;
     int32_t answer = ERASEDLG_NONE;
     int popups = 0;
 };
@@ -143,8 +94,8 @@ TEST_F(GalleryViewTest, EnteringLaysOutAPageFromTheCurrentPicture)
 
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTABLE);
-    ASSERT_EQ(view->thumbCount, page);
-    EXPECT_EQ(view->shownIndex, 12);
+    ASSERT_EQ(view->ThumbCount(), page);
+    EXPECT_EQ(view->ShownIndex(), 12);
     EXPECT_EQ(document.Remembered(), 12);
     for (int32_t i = 0; i < page; ++i) {
         SCOPED_TRACE(i);
@@ -168,7 +119,7 @@ TEST_F(GalleryViewTest, ADocumentThatFitsOnOnePageStartsAtItsFirstPicture)
     StartUp(5);
     document.SelectPicture(3);
     PageCommand(VC_GALLERY);
-    EXPECT_EQ(view->thumbCount, 5);
+    EXPECT_EQ(view->ThumbCount(), 5);
     EXPECT_EQ(PageFirst(), 0);
     EXPECT_EQ(document.Current(), 0);
     EXPECT_EQ(view->JobTable()[5].picture, nullptr);
@@ -180,7 +131,7 @@ TEST_F(GalleryViewTest, PagingRunsToBothEndsOfTheCollection)
     StartUp(30);
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
-    const int32_t page = view->thumbCount;
+    const int32_t page = view->ThumbCount();
     ASSERT_GT(page, 0);
     // Forward page by page, and once more at the end.
     std::vector<int32_t> firsts{PageFirst()};
@@ -191,8 +142,8 @@ TEST_F(GalleryViewTest, PagingRunsToBothEndsOfTheCollection)
     const int32_t lastFirst = (29 / page) * page;
     EXPECT_EQ(firsts.back(), lastFirst);
     EXPECT_EQ(firsts[1], page);
-    EXPECT_EQ(view->thumbCount, 30 - lastFirst);
-    EXPECT_EQ(view->JobTable()[size_t(view->thumbCount)].picture, nullptr);
+    EXPECT_EQ(view->ThumbCount(), 30 - lastFirst);
+    EXPECT_EQ(view->JobTable()[size_t(view->ThumbCount())].picture, nullptr);
     EXPECT_TRUE(view->ViewFlags() & DOC_AT_END);
     // Back page by page; back from the first page stays there (no current picture for a moment).
     PageCommand(VC_BACK);
@@ -210,10 +161,10 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
     Click(2);
-    EXPECT_EQ(view->selectedThumb, 2);
+    EXPECT_EQ(view->SelectedThumb(), 2);
     EXPECT_EQ(view->Marks(2), MARK_CHECK);
     EXPECT_EQ(document.Current(), 2);
-    EXPECT_EQ(view->shownIndex, 2);
+    EXPECT_EQ(view->ShownIndex(), 2);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTABLE);
     EXPECT_TRUE(view->ViewFlags() & uint32_t(VC_DELETE));
     // Another thumbnail takes the check mark.
@@ -225,8 +176,8 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     view->MouseEvent(2, 2, MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(2, 2, MOUSE_LEFT_UP, 0);
     EXPECT_EQ(view->Marks(4), 0);
-    EXPECT_EQ(view->selectedThumb, -1);
-    EXPECT_EQ(view->shownIndex, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
+    EXPECT_EQ(view->ShownIndex(), -1);
     EXPECT_EQ(document.Current(), 0);
     // A press moved off its thumbnail selects nothing.
     const QPoint from = CellCentre(1);
@@ -234,7 +185,7 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     view->MouseEvent(from.x(), from.y(), MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(to.x(), to.y(), MOUSE_MOVE, MK_LBUTTON);
     view->MouseEvent(to.x(), to.y(), MOUSE_LEFT_UP, 0);
-    EXPECT_EQ(view->selectedThumb, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
     EXPECT_EQ(view->Marks(3), 0);
     // A second click on the selected thumbnail opens its picture.
     Click(5);
@@ -254,11 +205,36 @@ TEST_F(GalleryViewTest, HoverShowsThePicturesCentreAndRanges)
     PageCommand(VC_GALLERY);
     const QPoint c = CellCentre(1);
     view->MouseEvent(c.x(), c.y(), MOUSE_MOVE, 0);
-    EXPECT_EQ(view->hoverThumb, 1);
+    EXPECT_EQ(view->HoverThumb(), 1);
     EXPECT_EQ(frame.barText, WindowText(document.PictureAt(1), 2));
     view->MouseEvent(1, 1, MOUSE_MOVE, 0);
-    EXPECT_EQ(view->hoverThumb, -1);
+    EXPECT_EQ(view->HoverThumb(), -1);
     EXPECT_EQ(frame.barText, "");
+}
+
+TEST_F(GalleryViewTest, TheCursorRefreshAfterARenderKeepsTheThumbnailsReadOut)
+{
+    StartUp(30);
+    document.SelectPicture(0);
+    PageCommand(VC_GALLERY);
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(view->hasFocus());
+    struct Case {
+        QPoint at;
+        int thumb;
+    };
+    const Case cases[] = {{CellCentre(1), 1}, {CellCentre(0), 0}, {QPoint(1, 1), -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thumb);
+        QCursor::setPos(view->mapToGlobal(c.at));
+        ASSERT_EQ(view->mapFromGlobal(QCursor::pos()), c.at);
+        frame.barText = "stale";
+        view->UpdateCursor(false);
+        EXPECT_EQ(view->HoverThumb(), c.thumb);
+        EXPECT_EQ(frame.barText, c.thumb >= 0 ? WindowText(document.PictureAt(c.thumb), 2) : "");
+    }
 }
 
 TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
@@ -266,7 +242,7 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     StartUp(30);
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
-    const int32_t page = view->thumbCount;
+    const int32_t page = view->ThumbCount();
     Picture* third = document.PictureAt(3);
     Picture* sixth = document.PictureAt(6);
     const int before = engine->jobs;
@@ -288,12 +264,12 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     EXPECT_TRUE(view->JobTable()[3].jobFlags & JOB_DELETED_MARK);
     EXPECT_EQ(document.DeletedCount(), 1);
     EXPECT_EQ(&document.DeletedAt(0), third);
-    EXPECT_EQ(view->selectedThumb, -1);
-    EXPECT_EQ(view->shownIndex, 0);
+    EXPECT_EQ(view->SelectedThumb(), -1);
+    EXPECT_EQ(view->ShownIndex(), 0);
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
     // A crossed-out thumbnail can no longer be selected.
     Click(3);
-    EXPECT_EQ(view->selectedThumb, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
     EXPECT_EQ(view->Marks(3), MARK_CROSS);
 
     Click(6);
@@ -308,9 +284,9 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
 
     // The next render draws the page without them.
     PageCommand(VC_REFRESH);
-    EXPECT_EQ(view->thumbCount, page);
+    EXPECT_EQ(view->ThumbCount(), page);
     EXPECT_EQ(view->Marks(3), 0);
-    for (int32_t i = 0; i < view->thumbCount; ++i) {
+    for (int32_t i = 0; i < view->ThumbCount(); ++i) {
         EXPECT_NE(view->JobTable()[size_t(i)].picture, third);
         EXPECT_NE(view->JobTable()[size_t(i)].picture, sixth);
     }
@@ -325,7 +301,7 @@ TEST_F(GalleryViewTest, DeletingTheLastPictureLeavesTheGallery)
     RightClick(0);
     EXPECT_EQ(document.PictureCount(), 0);
     EXPECT_FALSE(view->ViewFlags() & VF_GALLERY);
-    EXPECT_EQ(view->thumbCount, 0);
+    EXPECT_EQ(view->ThumbCount(), 0);
     // The announce picture is shown again.
     ASSERT_TRUE(WaitIdle(1));
     EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, &AppPictures()[AP_ANNOUNCE]);
@@ -354,18 +330,18 @@ TEST_F(GalleryViewTest, NoRoomGivesAnEmptyPageAndSaysSo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->ClientRect().Width() == 120; }, kPatienceMs));
     ASSERT_TRUE(WaitIdle(0));
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
-    EXPECT_EQ(view->thumbCount, 0);
+    EXPECT_EQ(view->ThumbCount(), 0);
     EXPECT_TRUE(view->JobTable()[0].jobFlags & JOB_END);
     EXPECT_FALSE(frame.statusText.empty());
     view->MouseEvent(60, 50, MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(60, 50, MOUSE_LEFT_UP, 0);
-    EXPECT_EQ(view->selectedThumb, -1);
+    EXPECT_EQ(view->SelectedThumb(), -1);
     PageCommand(VC_FORWARD);
     PageCommand(VC_BACK);
-    EXPECT_EQ(view->thumbCount, 0);
+    EXPECT_EQ(view->ThumbCount(), 0);
     // Room again: the page comes back.
     view->resize(400, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->thumbCount > 0; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ThumbCount() > 0; }, kPatienceMs));
 }
 
 TEST_F(GalleryViewTest, LeavingShowsTheCurrentPictureAgain)

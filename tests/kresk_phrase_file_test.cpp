@@ -152,6 +152,21 @@ TEST_F(KreskPhraseFileTest, EightTextsOccurTwiceAndNoneMore)
     EXPECT_EQ(twice, 8);
 }
 
+TEST_F(KreskPhraseFileTest, NoTwoDifferentLinesShareTheirLetters)
+{
+    // Two lines with the same letters but different spacing or punctuation are one phrase
+    // written twice; only the repeated texts above may stand twice, and then exactly alike.
+    std::map<std::u32string, size_t> firstWithLetters;
+    for (size_t i = 1; i < texts.size(); ++i) {
+        const auto [it, inserted] = firstWithLetters.emplace(Letters(texts[i]), i);
+        if (!inserted) {
+            EXPECT_EQ(lines[it->second], lines[i])
+                << "entries " << it->second + 1 << " and " << i + 1 << ": " << lines[it->second] << " / "
+                << lines[i];
+        }
+    }
+}
+
 TEST_F(KreskPhraseFileTest, TheProgramHoldsTheFileAsWritten)
 {
     const kresk::IntFile list;

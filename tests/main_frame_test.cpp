@@ -12,13 +12,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QUrl>
 
 #include "engine/fractal_method.h"
-#include "frame_stubs.h"
+#include "engine/render_worker.h"
+#include "frame_fixture.h"
 #include "model/app_pictures.h"
 #include "palette/colour_edit.h"
+#include "palette/palette_bar.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
 #include "platform/tray_icon.h"
@@ -35,15 +38,11 @@ struct Report {
     bool warning;
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        App().Reset();
-        frame = std::make_unique<CMainFrame>(tick, &store);
-        view = new StubView;
-        frame->SetDocument(&doc);
-        frame->SetView(view);
+        FrameTest::SetUp();
         frame->prompts.showReport = [this](const QString& title, const QString& text, bool warning) {
             reports.push_back({title, text, warning});
         };
@@ -57,8 +56,6 @@ protected:
             return saveAnswer;
         };
     }
-    void TearDown() override { App().Reset(); }
-
     bool UrgentOnMenuBar() const
     {
         for (QAction* action : frame->menuBar()->actions())
@@ -67,11 +64,6 @@ protected:
     }
     bool Enabled(uint32_t id) const { return frame->StateOf(id).enabled; }
 
-    AppTick tick;
-    MemorySettingsStore store;
-    StubDocument doc;
-    StubView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
     std::vector<Report> reports;
     std::vector<QString> errors;
     QString chosenFile;
@@ -397,10 +389,10 @@ TEST_F(MainFrameTest, ReadOutShowsTheBarText)
 
 TEST_F(MainFrameTest, UserMessagesReachTheViewExceptFifteen)
 {
-    frame->UserMessage(-1);
+    frame->UserMessage(NOTICE_FIRST_IDLE);
     frame->UserMessage(15);
-    frame->UserMessage(1);
-    EXPECT_EQ(view->messages, (std::vector<int64_t>{-1, 1}));
+    frame->UserMessage(NOTICE_RENDER_ENDED);
+    EXPECT_EQ(view->messages, (std::vector<int64_t>{NOTICE_FIRST_IDLE, NOTICE_RENDER_ENDED}));
 }
 
 TEST_F(MainFrameTest, MinimisingStopsTheRenderAndWantsTheTray)
@@ -746,9 +738,15 @@ TEST_F(MainFrameTest, AnnouncePictureFollowsTheChoice)
 
 TEST_F(MainFrameTest, BarCheckMarksFollowTheBarsWhicheverWayTheyAreHidden)
 {
+    // Flat bars: the tool bar and the palette bar are bars of their own.
+    frame.reset();
+    GlobalFlags = GlobalFlags | GF_FLAT_BARS;
+    frame = std::make_unique<CMainFrame>(tick, &store);
     frame->show();
     QToolBar* paletteBar = frame->findChild<QToolBar*>("paletteBar");
     ASSERT_NE(paletteBar, nullptr);
+    QToolBar* toolBar = frame->findChild<QToolBar*>("toolBar");
+    ASSERT_NE(toolBar, nullptr);
     EXPECT_TRUE(frame->StateOf(ID_VIEW_TOOLBAR).checked);
     EXPECT_TRUE(frame->StateOf(ID_VIEW_PALETTE_BAR).checked);
     ASSERT_TRUE(frame->ExecuteCommand(ID_VIEW_PALETTE_BAR));
@@ -756,6 +754,9 @@ TEST_F(MainFrameTest, BarCheckMarksFollowTheBarsWhicheverWayTheyAreHidden)
     EXPECT_FALSE(frame->StateOf(ID_VIEW_PALETTE_BAR).checked);
     ASSERT_TRUE(frame->ExecuteCommand(ID_VIEW_PALETTE_BAR));
     EXPECT_FALSE(paletteBar->isHidden());
+    ASSERT_TRUE(frame->ExecuteCommand(ID_VIEW_TOOLBAR));
+    EXPECT_TRUE(toolBar->isHidden());
+    EXPECT_FALSE(frame->StateOf(ID_VIEW_TOOLBAR).checked);
 
     // The menu the window offers on a right click over its bars.
     std::unique_ptr<QMenu> popup(frame->createPopupMenu());
@@ -765,6 +766,43 @@ TEST_F(MainFrameTest, BarCheckMarksFollowTheBarsWhicheverWayTheyAreHidden)
     }
     EXPECT_EQ(frame->StateOf(ID_VIEW_PALETTE_BAR).checked, !paletteBar->isHidden());
     EXPECT_EQ(bool(frame->frameFlags.load() & FRAME_PALBAR_ON), !paletteBar->isHidden());
+}
+
+TEST_F(MainFrameTest, WithoutFlatBarsThePaletteBarCarriesTheToolButtons)
+{
+    frame->show();
+    EXPECT_EQ(frame->findChild<QToolBar*>("toolBar"), nullptr);
+    QToolBar* host = frame->findChild<QToolBar*>("paletteBar");
+    ASSERT_NE(host, nullptr);
+    CPaletteBar& bar = frame->PaletteBar();
+    QToolButton* back = bar.ToolButton(ID_BACK);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    // The buttons follow their commands' enabled state.
+    EXPECT_EQ(back->isEnabled(), Enabled(ID_BACK));
+    EXPECT_EQ(bar.ToolButton(ID_REFRESH)->isEnabled(), Enabled(ID_REFRESH));
+
+    struct Step {
+        uint32_t command;
+        bool tools, palette, hostShown;
+    };
+    const Step steps[] = {
+        {ID_VIEW_PALETTE_BAR, true, false, true},
+        {ID_VIEW_TOOLBAR, false, false, false},
+        {ID_VIEW_PALETTE_BAR, false, true, true},
+        {ID_VIEW_TOOLBAR, true, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        ASSERT_TRUE(frame->ExecuteCommand(step.command));
+        EXPECT_EQ(frame->StateOf(ID_VIEW_TOOLBAR).checked, step.tools);
+        EXPECT_EQ(frame->StateOf(ID_VIEW_PALETTE_BAR).checked, step.palette);
+        EXPECT_EQ(bool(frame->frameFlags.load() & FRAME_TOOLBAR_ON), step.tools);
+        EXPECT_EQ(bool(frame->frameFlags.load() & FRAME_PALBAR_ON), step.palette);
+        EXPECT_EQ(bar.ToolsShown(), step.tools);
+        EXPECT_EQ(bar.PaletteShown(), step.palette);
+        EXPECT_EQ(!host->isHidden(), step.hostShown);
+    }
 }
 
 TEST_F(MainFrameTest, TrayIsSilentlyAbsentWithoutANotificationArea)
@@ -781,17 +819,6 @@ TEST_F(MainFrameTest, TrayIsSilentlyAbsentWithoutANotificationArea)
 
 namespace zel {
 namespace {
-
-// Runs `act` on the modal dialog once it is open, then closes it.
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        act(modal);
-        if (QApplication::activeModalWidget() == modal) static_cast<QDialog*>(modal)->done(0);
-    });
-}
 
 TEST_F(MainFrameTest, AboutBoxShowsTheVersion)
 {

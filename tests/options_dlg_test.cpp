@@ -14,12 +14,13 @@
 
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
-#include "frame_stubs.h"
+#include "frame_fixture.h"
 #include "platform/app_tick.h"
 #include "platform/settings_store.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/main_frame.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
@@ -161,44 +162,14 @@ TEST(OptionsDlgTest, ControlsHaveTheirHelpAndFitTheDialog)
 }
 
 // The options through the frame, with an empty document so the announce picture is shown.
-class FrameOptionsTest : public ::testing::Test {
+class FrameOptionsTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
-        App().Reset();
-        frame = std::make_unique<CMainFrame>(tick, &store);
-        view = new StubView;
-        frame->SetDocument(&doc);
-        frame->SetView(view);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        App().Reset();
-    }
     // Runs `act` in the options dialog once it is open.
     void InOptions(std::function<void(CDialogBase*)> act)
     {
-        QTimer::singleShot(0, [act] {
-            auto* dialog = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            act(dialog);
-            if (QApplication::activeModalWidget() == dialog) dialog->done(O::OPTIONS_CANCEL);
-        });
+        WhenModal<CDialogBase>(act, O::OPTIONS_CANCEL);
         ASSERT_TRUE(frame->ExecuteCommand(ID_OPTIONS));
     }
-    static Picture FromTemplate(TemplateId id)
-    {
-        Picture picture;
-        picture.Reset(&BuiltInTemplate(id));
-        return picture;
-    }
-
-    AppTick tick;
-    MemorySettingsStore store;
-    StubDocument doc;
-    StubView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(FrameOptionsTest, DarkIsShownAtOnceAndCancelBringsTheOldPictureBack)
@@ -209,8 +180,8 @@ TEST_F(FrameOptionsTest, DarkIsShownAtOnceAndCancelBringsTheOldPictureBack)
         shown = AppPictures()[AP_ANNOUNCE];
         Click(*d, O::IDC_CANCEL);
     });
-    EXPECT_EQ(shown, FromTemplate(TemplateId::Dark));
-    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], FromTemplate(TemplateId::Default));
+    EXPECT_EQ(shown, TemplatePicture(TemplateId::Dark));
+    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], TemplatePicture(TemplateId::Default));
     EXPECT_EQ(App().announceChoice, 0);
     EXPECT_FALSE(view->commands.empty());
     EXPECT_TRUE(store.values.empty());
@@ -220,7 +191,7 @@ TEST_F(FrameOptionsTest, NoPreviewWhileAPictureIsShown)
 {
     doc.current = 0;
     InOptions([&](CDialogBase* d) { Click(*d, O::IDC_DEFAULT + 3); });
-    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], FromTemplate(TemplateId::Default));
+    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], TemplatePicture(TemplateId::Default));
     EXPECT_TRUE(view->commands.empty());
 }
 
@@ -232,7 +203,7 @@ TEST_F(FrameOptionsTest, RegisterKeepsTheChoiceAndTheFlags)
         Click(*d, O::IDC_REGISTER);
     });
     EXPECT_EQ(App().announceChoice, 2);
-    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], FromTemplate(TemplateId::Sunken));
+    EXPECT_EQ(AppPictures()[AP_ANNOUNCE], TemplatePicture(TemplateId::Sunken));
     EXPECT_EQ(store.ReadNumber(kValueGlobalFlags), GF_MISC | GF_INFO_MENU | GF_MISC2 | GF_REGISTERED | 2u);
     EXPECT_TRUE(Flags() & GF_REGISTERED);
     // "&Info" is there now.

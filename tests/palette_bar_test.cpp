@@ -1,8 +1,10 @@
 #include "palette/palette_bar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +14,7 @@
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "palette/palette_strip.h"
+#include "platform/dialog_base.h"
 
 namespace zel {
 namespace {
@@ -191,6 +194,173 @@ TEST_F(PaletteBarTest, PaintsTheGraphTheMarkerAndTheButtons)
     // The graph inverts the white cell under it.
     const std::vector<StripPoint> graph = Strip().Model().WeightGraph(STRIP_ROW_PALETTE);
     EXPECT_EQ(QColor(image.pixel(graph[1].x, graph[1].y)), QColor(Qt::black));
+}
+
+// The bar with and without flat bars: its tool group, the two groups' layout and help.
+class BarGroupsTest : public ::testing::Test {
+protected:
+    void Make(uint32_t flags)
+    {
+        saved = GlobalFlags.load();
+        GlobalFlags = flags;
+        palette.Reset(&BuiltInTemplate(TemplateId::Design));
+        bar = std::make_unique<CPaletteBar>(palette, nullptr);
+        bar->ConnectPalette(std::span<PaletteEntry, 3>(spares.data(), 3));
+        bar->resize(1200, 10);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    }
+    void TearDown() override
+    {
+        bar.reset();
+        SetHelpSink({});
+        GlobalFlags = saved;
+    }
+    int32_t BarHeightNow() const { return BarHeight(QFontMetrics(bar->font()).height(), false); }
+    QPoint Centre(QWidget* w) const { return w->geometry().center(); }
+
+    uint32_t saved = 0;
+    Picture palette;
+    std::array<PaletteEntry, 4> spares{};
+    std::unique_ptr<CPaletteBar> bar;
+};
+
+TEST_F(BarGroupsTest, ToolsBesideThePaletteControlsOrAboveThem)
+{
+    Make(0);
+    const int32_t h = BarHeightNow();
+    QToolButton* newButton = bar->ToolButton(57600);
+    ASSERT_NE(newButton, nullptr);
+    const int32_t sideBySide = kToolGroupWidth + bar->Layout().palette.back().x +
+                               bar->Layout().palette.back().width - kToolGroupWidth;
+    struct Case {
+        int32_t width;
+        bool stacked;
+    };
+    const Case cases[] = {{1200, false}, {sideBySide, false}, {sideBySide - 1, true}, {1200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        bar->resize(c.width, bar->height());
+        EXPECT_TRUE(newButton->isVisible());
+        EXPECT_TRUE(bar->TryButton()->isVisible());
+        if (c.stacked) {
+            EXPECT_EQ(bar->height(), kToolButtonHeight + 6 + h);
+            EXPECT_EQ(bar->TryButton()->x(), 0);
+            EXPECT_GT(bar->TryButton()->y(), newButton->geometry().bottom());
+        } else {
+            EXPECT_EQ(bar->height(), h + 3);
+            EXPECT_GT(bar->TryButton()->x(), bar->ToolButton(32778)->geometry().right());
+            // The tool buttons sit in the middle of the palette controls' height.
+            EXPECT_NEAR(Centre(newButton).y(), Centre(bar->TryButton()).y(), 1);
+        }
+    }
+}
+
+TEST_F(BarGroupsTest, ShowGroupsHidesAndShowsEachGroup)
+{
+    Make(0);
+    const int32_t h = BarHeightNow();
+    struct Step {
+        uint32_t bits;
+        bool tools, palette, anyShown;
+        int32_t height;
+    };
+    const Step steps[] = {
+        {GROUP_SET_TOOLS, false, true, true, h + 3},
+        {GROUP_SET_PALETTE, false, false, false, 0},
+        {GROUP_SET_TOOLS | GROUP_TOOLS_ON, true, false, true, kToolButtonHeight + 3},
+        {GROUP_TOOLS_ON | GROUP_PALETTE_ON, true, false, true, kToolButtonHeight + 3},  // no set bits: no change
+        {GROUP_SET_PALETTE | GROUP_PALETTE_ON, true, true, true, h + 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.bits);
+        EXPECT_EQ(bar->ShowGroups(step.bits), step.anyShown);
+        EXPECT_EQ(bar->ToolsShown(), step.tools);
+        EXPECT_EQ(bar->PaletteShown(), step.palette);
+        EXPECT_EQ(bar->ToolButton(57607)->isVisible(), step.tools);
+        EXPECT_EQ(bar->TryButton()->isVisible(), step.palette);
+        EXPECT_EQ(bar->Strip().isVisible(), step.palette);
+        if (step.anyShown) {
+            EXPECT_EQ(bar->height(), step.height);
+        }
+    }
+}
+
+TEST_F(BarGroupsTest, FlatBarsHaveNoToolsAndNoLines)
+{
+    Make(GF_FLAT_BARS);
+    EXPECT_FALSE(bar->ToolsShown());
+    EXPECT_TRUE(bar->ShowGroups(GROUP_SET_TOOLS | GROUP_TOOLS_ON));
+    EXPECT_FALSE(bar->ToolButton(57600)->isVisible());
+    EXPECT_EQ(bar->height(), BarHeightNow());
+    EXPECT_EQ(bar->TryButton()->pos(), QPoint(0, 1));
+    const QImage flat = bar->grab().toImage();
+    const QRgb dark = bar->palette().color(QPalette::Dark).rgb();
+    EXPECT_NE(flat.pixel(bar->width() - 2, 0), dark);
+}
+
+TEST_F(BarGroupsTest, EtchedLinesSetTheGroupsOff)
+{
+    Make(0);
+    const QRgb dark = bar->palette().color(QPalette::Dark).rgb();
+    const QRgb light = bar->palette().color(QPalette::Light).rgb();
+    // Side by side: one line along the top.
+    QImage image = bar->grab().toImage();
+    EXPECT_EQ(image.pixel(bar->width() - 2, 0), dark);
+    EXPECT_EQ(image.pixel(bar->width() - 2, 1), light);
+    // Stacked: another across the bar between the groups.
+    bar->resize(bar->minimumWidth(), bar->height());
+    image = bar->grab().toImage();
+    const int32_t y = kToolButtonHeight + 3;
+    EXPECT_EQ(image.pixel(bar->width() - 2, y), dark);
+    EXPECT_EQ(image.pixel(bar->width() - 2, y + 1), light);
+}
+
+TEST_F(BarGroupsTest, ToolButtonsRunTheirCommands)
+{
+    Make(0);
+    QAction save(QStringLiteral("Save"));
+    int saves = 0;
+    QObject::connect(&save, &QAction::triggered, [&] { ++saves; });
+    bar->SetToolAction(57603, &save);
+    QToolButton* button = bar->ToolButton(57603);
+    EXPECT_FALSE(button->icon().isNull());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(saves, 1);
+    save.setEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(button->icon().isNull());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(BarGroupsTest, HelpOfTheControlUnderTheMouse)
+{
+    Make(0);
+    std::vector<int32_t> shown;
+    SetHelpSink([&](int32_t index) { shown.push_back(index); });
+    struct Case {
+        QWidget* control;
+        int32_t help;
+    };
+    const Case cases[] = {
+        {bar->ToolButton(57600), 63}, {bar->ToolButton(32778), 70}, {bar->TryButton(), 71},
+        {&bar->Strip(), 72},          {bar->LevelButton(), 77},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        QTest::mouseMove(c.control, c.control->rect().center());
+        ASSERT_FALSE(shown.empty()) << c.help;
+        EXPECT_EQ(shown.back(), c.help);
+        EXPECT_EQ(bar->HelpAt(Centre(c.control)), c.help);
+    }
+    // Stacked, the same points of the controls give the same help.
+    bar->resize(bar->minimumWidth(), bar->height());
+    for (const Case& c : cases) EXPECT_EQ(bar->HelpAt(Centre(c.control)), c.help);
+    // Hidden tools give no help where they were.
+    const QPoint wasNew = Centre(bar->ToolButton(57600));
+    bar->ShowGroups(GROUP_SET_TOOLS);
+    EXPECT_NE(bar->HelpAt(wasNew), 63);
 }
 
 }  // namespace

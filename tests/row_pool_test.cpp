@@ -16,26 +16,11 @@
 #include "engine/row_pipeline.h"
 #include "model/app_pictures.h"
 #include "model/picture.h"
+#include "plane_windows.h"
+#include "test_pictures.h"
 
 namespace zel {
 namespace {
-
-struct Window {
-    const char* what;
-    double xmin, xmax, ymax, ymin;
-    int width, height;
-    int32_t limit, scale;
-};
-
-const Window kWindows[] = {
-    {"whole set", -2.2, 1.1, 1.2, -1.2, 97, 61, 128, 1},
-    {"seahorse valley", -0.75, -0.73, 0.2, 0.18, 50, 40, 500, 100},
-    {"deep zoom", -0.7436438870371587, -0.7436438870370587, 0.1318259042052, 0.1318259042051,
-     37, 23, 1000, 5},
-    {"|z|^2 = 4 exactly at pixel corners", -2.0, 2.0, 2.0, -2.0, 8, 8, 50, 3},
-    {"limit 1", -2.0, 2.0, 2.0, -2.0, 20, 20, 1, 5},
-    {"far plane: squares overflow", 1e150, 1e160, 1e155, -1e155, 13, 7, 100, 100},
-};
 
 class RowPoolTest : public testing::Test {
 protected:
@@ -78,16 +63,9 @@ PipelineRun RunPipeline(const Picture& picture, int width, int height, bool expo
 
 TEST_F(RowPoolTest, PoolsOfEverySizeGiveTheSameRowsAtEveryLevel)
 {
-    for (const Window& w : kWindows) {
+    for (const PlaneWindow& w : kPlaneWindows) {
         SCOPED_TRACE(w.what);
-        Picture picture;
-        picture.Reset(&BuiltInTemplate(TemplateId::Default));
-        picture.xmin = w.xmin;
-        picture.xmax = w.xmax;
-        picture.ymax = w.ymax;
-        picture.ymin = w.ymin;
-        picture.options[OO_ITERAT] = w.limit;
-        picture.options[OO_EXPAND] = w.scale;
+        const Picture picture = w.AsPicture();
         for (bool exportMode : {false, true}) {
             SetComputeLevel(ComputeLevel::Scalar);
             const PipelineRun want = RunPipeline(picture, w.width, w.height, exportMode, 1);
@@ -108,8 +86,7 @@ TEST_F(RowPoolTest, PoolsOfEverySizeGiveTheSameRowsAtEveryLevel)
 TEST_F(RowPoolTest, AStopReachesTheRowsOfEveryPoolThread)
 {
     constexpr int32_t kStopCode = 16;
-    Picture endless;
-    endless.Reset(&BuiltInTemplate(TemplateId::Default));
+    Picture endless = TemplatePicture(TemplateId::Default);
     endless.xmin = -0.2;
     endless.xmax = 0.1;
     endless.ymax = 0.1;
@@ -132,8 +109,7 @@ TEST_F(RowPoolTest, AStopReachesTheRowsOfEveryPoolThread)
     EXPECT_EQ(result.stopCode, kStopCode);
     EXPECT_EQ(rows, 0);
 
-    Picture plain;
-    plain.Reset(&BuiltInTemplate(TemplateId::Default));
+    const Picture plain = TemplatePicture(TemplateId::Default);
     stop.store(0);
     job = WholeFrameJob(plain, 40, 30, false);
     job.stopRequest = &stop;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "document/zel_doc.h"
+#include "engine/render_worker.h"
 #include "frame_stubs.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
@@ -164,7 +165,7 @@ TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
     app.Frame()->SetView(view);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->messages.empty(); }, 5000));
     QTest::qWait(50);
-    EXPECT_EQ(view->messages, (std::vector<int64_t>{-1}));
+    EXPECT_EQ(view->messages, (std::vector<int64_t>{NOTICE_FIRST_IDLE}));
 }
 
 TEST_F(ZelAppTest, ARegisteredProgramRegistersItsDocumentType)

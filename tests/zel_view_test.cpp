@@ -15,81 +15,22 @@
 #include "model/global_flags.h"
 #include "palette/palette_model.h"
 #include "tests/counting_engine.h"
+#include "tests/view_fixture.h"
 #include "view/view_text.h"
 
 namespace zel {
 namespace {
 
-constexpr int kPatienceMs = 20000;
-
-class StandInFrame : public FrameLink {
-public:
-    void AddMessage(const std::string& text) override { messages.push_back(text); }
-    void SetBarText(const std::string& text) override { barText = text; }
-    void RefreshInterface() override { ++refreshes; }
-    Picture& ActivePicture() override { return active; }
-    void ShowActivePalette() override { ++paletteShows; }
-
-    std::vector<std::string> messages;
-    std::string barText;
-    int refreshes = 0;
-    int paletteShows = 0;
-    Picture active;
-};
-
 // A 200 x 150 view of the plane -2..2 by -1.5..1.5: 0.02 per pixel on both axes.
-class ZelViewTest : public ::testing::Test {
+class ZelViewTest : public ViewFixture<> {
 protected:
-    ZelViewTest()
+    ZelViewTest() : ViewFixture(200, 150)
     {
-        GlobalFlags = GF_RECORD_STATS;
-        RegisterMethods(Methods());
         Picture& announce = AppPictures()[AP_ANNOUNCE];
-        announce.Reset(&BuiltInTemplate(TemplateId::Default));
         announce.xmin = -2.0;
         announce.xmax = 2.0;
         announce.ymin = -1.5;
         announce.ymax = 1.5;
-        auto counting = std::make_unique<CountingEngine>();
-        engine = counting.get();
-        view = std::make_unique<CZelView>(nullptr, std::move(counting));
-        view->SetFrame(&frame);
-        view->SetDocument(&document);
-        view->resize(200, 150);
-    }
-
-    ~ZelViewTest() override
-    {
-        view.reset();
-        GlobalFlags = GF_RECORD_STATS;
-    }
-
-    void Show()
-    {
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    }
-
-    // Both start-up notices, then the first render to its end.
-    void StartUp()
-    {
-        Show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->WorkerStartSeen(); }, kPatienceMs));
-        view->UserMessage(NOTICE_FIRST_IDLE);
-        ASSERT_TRUE(WaitIdle(1));
-    }
-
-    bool WaitIdle(int jobs)
-    {
-        const bool idle = QTest::qWaitFor(
-            [&] {
-                return engine->jobs >= jobs && view->Worker().Busy() == 0 &&
-                       !(frame.frameFlags & FRAME_BUSY);
-            },
-            kPatienceMs);
-        // Lets the end notice and the repaints through.
-        QTest::qWait(20);
-        return idle;
     }
 
     // The selection dragged over 10,20 - 110,95 of the announce picture.
@@ -117,11 +58,6 @@ protected:
     }
 
     const Picture* Shown() const { return view->JobTable().at(ENTRY_PICTURE).picture; }
-
-    StandInFrame frame;
-    CZelDoc document;
-    CountingEngine* engine = nullptr;
-    std::unique_ptr<CZelView> view;
 };
 
 TEST_F(ZelViewTest, NoRenderUntilBothStartNoticesHaveArrived)

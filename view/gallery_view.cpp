@@ -27,11 +27,6 @@ constexpr int32_t kFrameReach = 8;
 constexpr uint32_t kCaptionShadow = 0x1B75DC;
 constexpr int32_t kFormatWidth4 = 4;
 
-QRect ToQRect(const PixelRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
 QPolygon ToPolygon(const GalleryPolyline& line, GalleryPoint offset)
 {
     QPolygon polygon;
@@ -51,7 +46,7 @@ bool CZelView::GalleryShownIndex(int32_t& index) const
 {
     if (!(viewFlags_.load() & VF_GALLERY))
         return false;
-    index = shownIndex;
+    index = shownIndex_;
     return true;
 }
 
@@ -59,26 +54,26 @@ uint32_t CZelView::GalleryStatus() const
 {
     // Delete and Erase act on a selected thumbnail only, and Undelete has no place on a
     // page: of the list bits only those of a selection are kept.
-    uint32_t status = document_->Status(galleryGrid.PageSize()) & ~VF_LIST_STATUS;
-    if (selectedThumb >= 0)
+    uint32_t status = document_->Status(galleryGrid_.PageSize()) & ~VF_LIST_STATUS;
+    if (selectedThumb_ >= 0)
         status |= DOC_HAS_CURRENT;
     return status;
 }
 
 void CZelView::RecomputeGrid()
 {
-    galleryGrid = ComputeGalleryGrid(clientRect_.Width(), clientRect_.Height(), maxPerRow);
+    galleryGrid_ = ComputeGalleryGrid(clientRect_.Width(), clientRect_.Height(), maxPerRow_);
 }
 
 void CZelView::EnterGallery()
 {
     RecomputeGrid();
-    shownIndex = document_->Current();
-    if (shownIndex < 0 || document_->PictureCount() <= galleryGrid.PageSize())
+    shownIndex_ = document_->Current();
+    if (shownIndex_ < 0 || document_->PictureCount() <= galleryGrid_.PageSize())
         document_->SelectPicture(0);
     document_->SetRemembered(document_->Current());
     RemoveSelection();
-    selectedThumb = pressedThumb = hoverThumb = -1;
+    selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
     viewFlags_ &= ~(VF_SELECTABLE | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
     viewFlags_ |= GalleryStatus() | VF_GALLERY | VF_BACKGROUND | VF_RENDER;
 }
@@ -92,29 +87,29 @@ void CZelView::ClearGalleryEntries(size_t from)
 
 void CZelView::FillGalleryPage()
 {
-    thumbCount = 0;
+    thumbCount_ = 0;
     marks_.clear();
-    selectedThumb = pressedThumb = hoverThumb = -1;
+    selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
     if (document_->Current() < 0)
         document_->SelectPicture(0);
-    shownIndex = document_->Current();
+    shownIndex_ = document_->Current();
     const GalleryPage page =
-        PlanGalleryPage(shownIndex, document_->PictureCount(), galleryGrid.PageSize());
+        PlanGalleryPage(shownIndex_, document_->PictureCount(), galleryGrid_.PageSize());
     if (jobTable_.size() < size_t(page.count + kJobIndexLimit))
         jobTable_.resize(size_t(page.count + kJobIndexLimit));
     for (int32_t i = 0; i < page.count; ++i) {
         const int32_t index = page.first + i;
         jobTable_[size_t(i)] = {kThumbnailFlags | uint32_t(index + 1), document_->PictureAt(index),
-                               galleryGrid.Cell(i)};
+                               galleryGrid_.Cell(i)};
     }
     jobTable_[size_t(page.count)] = {kThumbnailFlags | JOB_END,
                                     page.next >= 0 ? document_->PictureAt(page.next) : nullptr,
                                     PixelRect{}};
     ClearGalleryEntries(size_t(page.count) + 1);
     document_->SetRemembered(document_->Current());
-    thumbCount = page.count;
-    marks_.assign(size_t(thumbCount), 0);
-    if (galleryGrid.Empty() && document_->PictureCount() > 0 && frame_ != nullptr)
+    thumbCount_ = page.count;
+    marks_.assign(size_t(thumbCount_), 0);
+    if (galleryGrid_.Empty() && document_->PictureCount() > 0 && frame_ != nullptr)
         frame_->ShowStatusText("No room for thumbnails: the window is too small");
     update();
 }
@@ -134,68 +129,74 @@ uint32_t CZelView::GalleryCommand(int32_t code)
     request.cacheUsable = 0;
     request.cacheStore = 0;
     const uint32_t bits = uint32_t(code);
-    const int32_t span = galleryGrid.PageSize();
+    const int32_t span = galleryGrid_.PageSize();
 
     if (bits & uint32_t(VC_GALLERY | VC_SELECT)) {
         // Leave, showing the current picture: the selected thumbnail's when one was selected.
-        request.cacheUsable = request.cacheStore = 1;
+        UseCache();
         viewFlags_ &= ~VF_GALLERY;
         GlobalFlags |= GF_RECORD_STATS;
-        thumbCount = 0;
+        thumbCount_ = 0;
         marks_.clear();
-        selectedThumb = pressedThumb = hoverThumb = -1;
+        selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
         ClearGalleryEntries(0);
         LayoutIdle();
         viewFlags_ |= document_->Status(0) | VF_RENDER | VF_BACKGROUND | VF_SELECTABLE;
     } else if (bits & uint32_t(VC_FORWARD)) {
-        const Picture* next = jobTable_.size() > size_t(thumbCount) ? jobTable_[size_t(thumbCount)].picture
+        const Picture* next = jobTable_.size() > size_t(thumbCount_) ? jobTable_[size_t(thumbCount_)].picture
                                                                      : nullptr;
         if (next != nullptr)
-            shownIndex = document_->FindPicture(next);
-        selectedThumb = -1;
+            shownIndex_ = document_->FindPicture(next);
+        selectedThumb_ = -1;
         viewFlags_ &= ~VF_SELECTABLE;
         viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_BACK)) {
-        shownIndex = document_->RestoreRemembered();
+        shownIndex_ = document_->RestoreRemembered();
         document_->MoveCurrent(-span, span);
-        selectedThumb = -1;
+        selectedThumb_ = -1;
         viewFlags_ &= ~VF_SELECTABLE;
         viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_DELETE | VC_ERASE)) {
-        if (selectedThumb >= 0) {
+        if (selectedThumb_ >= 0) {
             // The cross shows at once; the page is drawn without the picture at its next render.
-            ToggleMark(selectedThumb, MARK_CHECK);
-            ToggleMark(selectedThumb, MARK_CROSS);
-            jobTable_[size_t(selectedThumb)].jobFlags |= JOB_DELETED_MARK;
+            ToggleMark(selectedThumb_, MARK_CHECK);
+            ToggleMark(selectedThumb_, MARK_CROSS);
+            jobTable_[size_t(selectedThumb_)].jobFlags |= JOB_DELETED_MARK;
             if (bits & uint32_t(VC_DELETE))
                 document_->DeleteCurrent();
             else
                 document_->EraseCurrent();
-            pressedThumb = selectedThumb = -1;
-            shownIndex = document_->RestoreRemembered();
+            pressedThumb_ = selectedThumb_ = -1;
+            shownIndex_ = document_->RestoreRemembered();
         }
         viewFlags_ &= ~VF_SELECTABLE;
         viewFlags_ |= GalleryStatus();
     } else if (bits & uint32_t(VC_REFRESH)) {
         viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_RELAYOUT)) {
-        PrepareBuffers(0);
-        if (frame_ != nullptr)
-            frame_->RefreshInterface();
-        clientRect_ = {0, 0, width(), height()};
+        RelayoutClient();
         RecomputeGrid();
         viewFlags_ |= GalleryStatus() | VF_RENDER;
     } else {
         // Try, redraw and undelete have no meaning on a page.
-        viewFlags_ |= GalleryStatus() | (selectedThumb >= 0 ? kThumbSelectedFlags : 0);
+        viewFlags_ |= GalleryStatus() | (selectedThumb_ >= 0 ? kThumbSelectedFlags : 0);
     }
     RenderCommonEnd(code);
     return viewFlags_;
 }
 
+void CZelView::ShowHoverText(int32_t thumb)
+{
+    hoverThumb_ = thumb;
+    if (thumb >= 0)
+        ShowWindowText(jobTable_[size_t(thumb)].picture, 2);
+    else if (frame_ != nullptr)
+        frame_->SetBarText({});
+}
+
 int32_t CZelView::ThumbAt(int32_t x, int32_t y) const
 {
-    for (int32_t i = 0; i < thumbCount && size_t(i) < jobTable_.size(); ++i) {
+    for (int32_t i = 0; i < thumbCount_ && size_t(i) < jobTable_.size(); ++i) {
         const RenderJob& entry = jobTable_[size_t(i)];
         const PixelRect& r = entry.rect;
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
@@ -218,10 +219,10 @@ void CZelView::ToggleMark(int32_t thumb, uint8_t mark)
 
 void CZelView::RemoveCheck()
 {
-    if (selectedThumb < 0)
+    if (selectedThumb_ < 0)
         return;
-    ToggleMark(selectedThumb, MARK_CHECK);
-    selectedThumb = -1;
+    ToggleMark(selectedThumb_, MARK_CHECK);
+    selectedThumb_ = -1;
     viewFlags_ &= ~kThumbSelectedFlags;
 }
 
@@ -232,55 +233,51 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
     case MOUSE_LEFT_DOWN:
         rightHeld_ = false;
         leftDrag_ = true;
-        pressedThumb = under;
+        pressedThumb_ = under;
         break;
     case MOUSE_LEFT_UP:
         if (!leftDrag_)
             break;
         leftDrag_ = false;
         if (under < 0) {
-            pressedThumb = -1;
-            if (selectedThumb >= 0) {
+            pressedThumb_ = -1;
+            if (selectedThumb_ >= 0) {
                 RemoveCheck();
                 document_->RestoreRemembered();
-                shownIndex = -1;
+                shownIndex_ = -1;
             }
-        } else if (under == pressedThumb && under == selectedThumb) {
+        } else if (under == pressedThumb_ && under == selectedThumb_) {
             // A second click opens the picture.
-            ToggleMark(selectedThumb, MARK_CHECK);
-            selectedThumb = pressedThumb = hoverThumb = -1;
+            ToggleMark(selectedThumb_, MARK_CHECK);
+            selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
             ViewCommand(VC_GALLERY);
             return MOUSE_SHOW_NOTHING;
-        } else if (under == pressedThumb) {
-            if (selectedThumb >= 0)
-                ToggleMark(selectedThumb, MARK_CHECK);
+        } else if (under == pressedThumb_) {
+            if (selectedThumb_ >= 0)
+                ToggleMark(selectedThumb_, MARK_CHECK);
             ToggleMark(under, MARK_CHECK);
-            selectedThumb = under;
-            shownIndex = document_->FindPicture(jobTable_[size_t(under)].picture);
+            selectedThumb_ = under;
+            shownIndex_ = document_->FindPicture(jobTable_[size_t(under)].picture);
             viewFlags_ |= kThumbSelectedFlags;
-        } else if (selectedThumb >= 0) {
+        } else if (selectedThumb_ >= 0) {
             // The press was cancelled by moving off its thumbnail.
             RemoveCheck();
-            shownIndex = -1;
+            shownIndex_ = -1;
         }
         if (frame_ != nullptr)
             frame_->RefreshInterface();
         break;
     case MOUSE_MOVE:
-        if (leftDrag_ && under != pressedThumb)
-            pressedThumb = -1;
-        hoverThumb = under;
-        if (under >= 0)
-            ShowWindowText(jobTable_[size_t(under)].picture, 2);
-        else if (frame_ != nullptr)
-            frame_->SetBarText({});
+        if (leftDrag_ && under != pressedThumb_)
+            pressedThumb_ = -1;
+        ShowHoverText(under);
         break;
     case MOUSE_RIGHT_DOWN:
         rightHeld_ = true;
         leftDrag_ = false;
         break;
     case MOUSE_RIGHT_UP:
-        if (rightHeld_ && selectedThumb >= 0) {
+        if (rightHeld_ && selectedThumb_ >= 0) {
             rightHeld_ = false;
             leftDrag_ = false;
             const QPoint screen = mapToGlobal(QPoint(x, y));
@@ -295,7 +292,7 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
                 ViewCommand(VC_DELETE);
             else if (answer < 0)
                 ViewCommand(VC_ERASE);
-            if (shownIndex < 0 && (viewFlags_ & VF_GALLERY))
+            if (shownIndex_ < 0 && (viewFlags_ & VF_GALLERY))
                 ViewCommand(VC_GALLERY);
         }
         rightHeld_ = false;

@@ -169,17 +169,6 @@ uint32_t CZelView::ViewCommand(int32_t code)
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
-    auto setCache = [&] {
-        request.cacheUsable = 1;
-        request.cacheStore = 1;
-    };
-    // Another picture of the document is shown (its status bits given): drawn afresh, and a
-    // selection made on the old one goes.
-    auto showNewPicture = [&](uint32_t status) {
-        setCache();
-        viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
-        viewFlags_ &= ~VF_SELECTION;
-    };
     viewFlags_ &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
     viewFlags_ |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
@@ -188,61 +177,22 @@ uint32_t CZelView::ViewCommand(int32_t code)
     const uint32_t bits = uint32_t(code);
 
     if (bits & uint32_t(VC_TRY)) {
-        request.cacheUsable = 1;
-        Entry(ENTRY_TRY_AREA).rect = United(Entry(ENTRY_TRY_AREA).rect, Entry(ENTRY_SELECTION).rect);
-        LayoutTry();
-        viewFlags_ |= DocumentStatus() | VF_TRY_SHOWN;
-        // The whole picture was chosen: the active palette simply becomes the picture.
-        if (Grown(clientRect_, 1) == Entry(ENTRY_SELECTION).rect) {
-            request.cacheStore = 1;
-            viewFlags_ &= ~(VF_TRY_SHOWN | VF_SELECTION);
-            wholeTryShown_ = true;
-        }
-        StartRender(0);
+        TryCommand();
     } else if (bits & uint32_t(VC_GALLERY)) {
         EnterGallery();
-    } else if (bits & uint32_t(VC_SELECT)) {
-        const uint32_t status = document_->AddPicture();
-        if (Picture* added = document_->CurrentPicture())
-            added->CopyFrom(Active());
-        showNewPicture(status);
-    } else if (bits & uint32_t(VC_FORWARD | VC_BACK)) {
-        showNewPicture(document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0));
-    } else if (bits & uint32_t(VC_DELETE | VC_ERASE | VC_UNDELETE)) {
-        if (bits & uint32_t(VC_DELETE))
-            showNewPicture(document_->DeleteCurrent());
-        else if (bits & uint32_t(VC_ERASE))
-            showNewPicture(document_->EraseCurrent());
-        else
-            showNewPicture(document_->UndeleteOne(0));
+    } else if (bits & uint32_t(VC_SELECT | VC_FORWARD | VC_BACK | VC_DELETE | VC_ERASE | VC_UNDELETE)) {
+        ShowNewPicture(ListCommand(bits));
     } else if (bits & uint32_t(VC_REDRAW)) {
-        setCache();
+        UseCache();
         viewFlags_ |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (code < 0) {
         viewFlags_ |= DocumentStatus() | VF_BACKGROUND;
         StartRender(RENDER_STOP);
     } else if (bits & uint32_t(VC_REFRESH)) {
-        request.cacheUsable = 1;
-        viewFlags_ |= DocumentStatus();
-        if (viewFlags_ & VF_TRY_SHOWN) {
-            GlobalFlags &= ~GF_RECORD_STATS;
-            RemoveSelection();
-            LayoutRefreshArea();
-            viewFlags_ &= ~VF_TRY_SHOWN;
-            viewFlags_ |= VF_SELECTABLE;
-            StartRender(0);
-        } else {
-            request.cacheStore = 1;
-            Entry(ENTRY_TRY_AREA).rect = PixelRect{};
-            viewFlags_ |= VF_RENDER | VF_BACKGROUND;
-            RemoveSelection();
-        }
+        RefreshCommand();
     } else if (bits & uint32_t(VC_RELAYOUT)) {
-        setCache();
-        PrepareBuffers(0);
-        if (frame_ != nullptr)
-            frame_->RefreshInterface();
-        clientRect_ = {0, 0, width(), height()};
+        UseCache();
+        RelayoutClient();
         viewFlags_ |= DocumentStatus();
         viewFlags_ &= ~VF_SELECTION;
     }
@@ -251,47 +201,117 @@ uint32_t CZelView::ViewCommand(int32_t code)
     return viewFlags_;
 }
 
+void CZelView::UseCache()
+{
+    worker_->request.cacheUsable = 1;
+    worker_->request.cacheStore = 1;
+}
+
+void CZelView::RelayoutClient()
+{
+    PrepareBuffers(0);
+    if (frame_ != nullptr)
+        frame_->RefreshInterface();
+    clientRect_ = {0, 0, width(), height()};
+}
+
+void CZelView::ShowNewPicture(uint32_t status)
+{
+    UseCache();
+    viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
+    viewFlags_ &= ~VF_SELECTION;
+}
+
+uint32_t CZelView::ListCommand(uint32_t bits)
+{
+    if (bits & uint32_t(VC_SELECT)) {
+        const uint32_t status = document_->AddPicture();
+        if (Picture* added = document_->CurrentPicture())
+            added->CopyFrom(Active());
+        return status;
+    }
+    if (bits & uint32_t(VC_FORWARD | VC_BACK))
+        return document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0);
+    if (bits & uint32_t(VC_DELETE))
+        return document_->DeleteCurrent();
+    if (bits & uint32_t(VC_ERASE))
+        return document_->EraseCurrent();
+    return document_->UndeleteOne(0);
+}
+
+void CZelView::TryCommand()
+{
+    RenderRequest& request = worker_->request;
+    request.cacheUsable = 1;
+    Entry(ENTRY_TRY_AREA).rect = United(Entry(ENTRY_TRY_AREA).rect, Entry(ENTRY_SELECTION).rect);
+    LayoutTry();
+    viewFlags_ |= DocumentStatus() | VF_TRY_SHOWN;
+    // The whole picture was chosen: the active palette simply becomes the picture.
+    if (Grown(clientRect_, 1) == Entry(ENTRY_SELECTION).rect) {
+        request.cacheStore = 1;
+        viewFlags_ &= ~(VF_TRY_SHOWN | VF_SELECTION);
+        wholeTryShown_ = true;
+    }
+    StartRender(0);
+}
+
+void CZelView::RefreshCommand()
+{
+    RenderRequest& request = worker_->request;
+    request.cacheUsable = 1;
+    viewFlags_ |= DocumentStatus();
+    if (viewFlags_ & VF_TRY_SHOWN) {
+        // Back from a try: the tried area is drawn again with the picture's own palette.
+        GlobalFlags &= ~GF_RECORD_STATS;
+        RemoveSelection();
+        LayoutRefreshArea();
+        viewFlags_ &= ~VF_TRY_SHOWN;
+        viewFlags_ |= VF_SELECTABLE;
+        StartRender(0);
+    } else {
+        request.cacheStore = 1;
+        Entry(ENTRY_TRY_AREA).rect = PixelRect{};
+        viewFlags_ |= VF_RENDER | VF_BACKGROUND;
+        RemoveSelection();
+    }
+}
+
 void CZelView::RenderCommonEnd(int32_t code)
 {
     if (frame_ != nullptr)
         frame_->RefreshInterface();
-    if (viewFlags_ & VF_GALLERY) {
-        if (code == VC_RELAYOUT) {
+    const bool gallery = viewFlags_ & VF_GALLERY;
+    if (code == VC_RELAYOUT) {
+        if (gallery) {
             EnterGallery();
             FillGalleryPage();
-            Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-            viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
+        } else {
+            LayoutIdle();
+            LayoutPlain();
         }
-        if (viewFlags_ & VF_RENDER) {
-            FillGalleryPage();
-            if (viewFlags_ & VF_BACKGROUND)
-                Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-            viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
-            StartRender(0);
-        }
-        if (frame_ != nullptr)
-            frame_->RefreshInterface();
-        return;
-    }
-    if (code == VC_RELAYOUT) {
-        LayoutIdle();
-        LayoutPlain();
         Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
         viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
     }
     if (viewFlags_ & VF_RENDER) {
-        LayoutPlain();
+        if (gallery)
+            FillGalleryPage();
+        else
+            LayoutPlain();
         if (viewFlags_ & VF_BACKGROUND)
             Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
         viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
-        // A selection still pending belongs to this same picture drawn again: the active
-        // palette picture keeps the outlined window, so "&Select" adds what is outlined.
-        if (!(viewFlags_ & VF_SELECTION))
-            Active().TakeWindow(*ShownPicture());
-        // The new picture covers the client area, and the outline with it until the end.
-        RemoveSelection();
+        if (!gallery) {
+            // A selection still pending belongs to this same picture drawn again: the active
+            // palette picture keeps the outlined window, so "&Select" adds what is outlined.
+            if (!(viewFlags_ & VF_SELECTION))
+                Active().TakeWindow(*ShownPicture());
+            // The new picture covers the client area, and the outline with it until the end.
+            RemoveSelection();
+        }
         StartRender(0);
     }
+    if (gallery && frame_ != nullptr)
+        frame_->RefreshInterface();
 }
 
 void CZelView::SetDocumentBits(uint32_t status)
@@ -378,8 +398,8 @@ void CZelView::PrepareBuffers(int32_t width)
     worker_->request.screenWidth = sw;
     if (width == 0) {
         // The table has room for the largest gallery page.
-        maxPerRow = GalleryMaxPerRow(sw);
-        const size_t perRow = size_t(maxPerRow);
+        maxPerRow_ = GalleryMaxPerRow(sw);
+        const size_t perRow = size_t(maxPerRow_);
         jobTable_.resize(std::max(jobTable_.size(), perRow * perRow + kSpareEntries));
     }
     // The row buffers belong to the worker's pipeline, which widens them itself.
@@ -455,6 +475,12 @@ void CZelView::UpdateCursor(bool busy)
         return;
     }
     setCursor(ZelCursor(kCursorView));
+    // The gallery's read-out is the thumbnail under the mouse, not a point of the plane.
+    if (viewFlags_ & VF_GALLERY) {
+        if (buffersReady_)
+            ShowHoverText(ThumbAt(mouse.x(), mouse.y()));
+        return;
+    }
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
     if (buffersReady_ && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip_ <= 0 && !rightHeld_) {
         Probe(mouse.x(), mouse.y(), 0, nullptr);
@@ -469,7 +495,7 @@ void CZelView::CreateBitmap()
 {
     if (document_ == nullptr)
         return;
-    int32_t x = lastExportX, y = lastExportY;
+    int32_t x = lastExportX_, y = lastExportY_;
     if (x == 0 || y == 0) {
         x = width();
         y = height();
@@ -478,8 +504,8 @@ void CZelView::CreateBitmap()
                       window());
     dialog.SetOwnerRect(window()->frameGeometry());
     dialog.exec();
-    lastExportX = dialog.SizeX();
-    lastExportY = dialog.SizeY();
+    lastExportX_ = dialog.SizeX();
+    lastExportY_ = dialog.SizeY();
     GlobalFlags &= ~GF_EXPORTING;
     if (frame_ != nullptr) {
         if (dialog.ExportFlags() & BD_NAME_EDITED)
@@ -512,18 +538,18 @@ int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
         return -1;
     if (n > 0) {
         PrepareBuffers(n);
-        lastExportX = sizeX;
-        lastExportY = sizeY;
+        lastExportX_ = sizeX;
+        lastExportY_ = sizeY;
         return 0;
     }
-    lastExportX = sizeX;
-    lastExportY = sizeY;
+    lastExportX_ = sizeX;
+    lastExportY_ = sizeY;
     GlobalFlags &= ~GF_RECORD_STATS;
     DropSelection();
     Picture* picture = &AppPictures()[AP_ANNOUNCE];
     if (document_ != nullptr && document_->CurrentPicture() != nullptr)
         picture = document_->CurrentPicture();
-    Entry(ENTRY_PICTURE) = {kExportFlags, picture, {0, 0, lastExportX, lastExportY}};
+    Entry(ENTRY_PICTURE) = {kExportFlags, picture, {0, 0, lastExportX_, lastExportY_}};
     Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
     exportLayout_ = true;
     RenderRequest& request = worker_->request;
@@ -542,18 +568,17 @@ void CZelView::PreviewBitmap()
     if (document_ == nullptr || (viewFlags_ & VF_GALLERY))
         return;
     const int32_t cw = width(), ch = height();
-    if (lastExportX == 0 || lastExportY == 0) {
-        lastExportX = cw;
-        lastExportY = ch;
+    if (lastExportX_ == 0 || lastExportY_ == 0) {
+        lastExportX_ = cw;
+        lastExportY_ = ch;
     }
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
     GlobalFlags &= ~GF_RECORD_STATS;
     DropSelection();
-    const PreviewRect p = PreviewLayout(cw, ch, lastExportX, lastExportY);
     Entry(ENTRY_PICTURE) = {kExportFlags | JOB_BACKGROUND, ShownPicture(),
-                            {p.left, p.top, p.right, p.bottom}};
+                            PreviewLayout(cw, ch, lastExportX_, lastExportY_)};
     Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
     viewFlags_ |= VF_PREVIEW;
     StartRender(0);
@@ -567,8 +592,7 @@ void CZelView::PreviewBitmap()
 void CZelView::Probe(int32_t x, int32_t y, int32_t wantValue, int32_t* value)
 {
     const RenderJob& entry = Entry(ENTRY_PICTURE);
-    const zel::ShownPicture shown{entry.picture, entry.rect.left, entry.rect.top, entry.rect.right,
-                                  entry.rect.bottom};
+    const zel::ShownPicture shown{entry.picture, entry.rect};
     const int32_t result = ProbeArea(shown, x, y, x + kProbeSize, y + kProbeSize, wantValue);
     if (value != nullptr)
         *value = result;
@@ -619,7 +643,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
             else
                 DropSelection();
         }
-        hoverThumb = -1;
+        hoverThumb_ = -1;
         return MOUSE_SHOW_NOTHING;
     }
     if (viewFlags_ & VF_PREVIEW) {
@@ -686,7 +710,7 @@ int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
         Picture& scratch = AppPictures()[AP_DOC_PALETTE];
         scratch.flags = Entry(ENTRY_PICTURE).picture->flags;
         const RenderJob& entry = Entry(ENTRY_PICTURE);
-        ProbeArea({entry.picture, entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom},
+        ProbeArea({entry.picture, entry.rect},
                   selection.left, selection.top, selection.right, selection.bottom, 0);
         Active().TakeWindow(scratch);
         ReshowSelection();

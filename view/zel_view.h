@@ -109,8 +109,13 @@ public:
     bool WorkerStartSeen() const { return workerStarted_; }
 
     // The size the next export or preview starts from; 0 until the first of them.
-    int32_t lastExportX = 0;
-    int32_t lastExportY = 0;
+    int32_t LastExportX() const { return lastExportX_; }
+    int32_t LastExportY() const { return lastExportY_; }
+    void SetLastExportSize(int32_t x, int32_t y)
+    {
+        lastExportX_ = x;
+        lastExportY_ = y;
+    }
     // Palette source of the palette commands: AppPictures slot below 7, else picture number - 6.
     int32_t PaletteSource() const { return paletteSource_; }
     const std::vector<RenderJob>& JobTable() const { return jobTable_; }
@@ -126,14 +131,15 @@ public:
     int32_t ProbeValue() const { return probeValue_; }
 
     // Gallery state: thumbnails per screen row at most (set with the buffers), the grid of the
-    // client area, the thumbnails of the page, and the document index the "Pic" pane shows.
-    int32_t maxPerRow = 0;
-    GalleryGrid galleryGrid;
-    int32_t thumbCount = 0;
-    int32_t shownIndex = -1;
-    int32_t selectedThumb = -1;
-    int32_t pressedThumb = -1;
-    int32_t hoverThumb = -1;
+    // client area, the thumbnails of the page, the document index the "Pic" pane shows (the
+    // page's first picture or the selected one), the selected, pressed and hovered thumbnails.
+    int32_t MaxPerRow() const { return maxPerRow_; }
+    const GalleryGrid& Grid() const { return galleryGrid_; }
+    int32_t ThumbCount() const { return thumbCount_; }
+    int32_t ShownIndex() const { return shownIndex_; }
+    int32_t SelectedThumb() const { return selectedThumb_; }
+    int32_t PressedThumb() const { return pressedThumb_; }
+    int32_t HoverThumb() const { return hoverThumb_; }
     // The marks now shown over thumbnail i (MARK_*).
     uint8_t Marks(int32_t thumb) const;
     // In gallery mode, the index the "Pic" pane shows (-1 none); false outside the gallery.
@@ -179,11 +185,26 @@ private:
     void FillGalleryPage();
     void ClearGalleryEntries(size_t from);
     int32_t ThumbAt(int32_t x, int32_t y) const;
+    // The read-out of the thumbnail under the mouse (its centre and half-ranges), or none.
+    void ShowHoverText(int32_t thumb);
     void ToggleMark(int32_t thumb, uint8_t mark);
     void RemoveCheck();
     int32_t GalleryMouse(int32_t x, int32_t y, uint32_t kind);
     void DrawMarks(QPainter& painter) const;
     void RenderCommonEnd(int32_t code);
+
+    // Commands on a single picture.
+    void TryCommand();
+    void RefreshCommand();
+    // Select, Back, Forward, Delete, Erase or Undelete: the document's status after it.
+    uint32_t ListCommand(uint32_t bits);
+    // Another picture of the document is shown (its status bits given): drawn afresh, and a
+    // selection made on the old one goes.
+    void ShowNewPicture(uint32_t status);
+    // The render may use and keep the values cache.
+    void UseCache();
+    // Buffers and client rectangle follow the window's new size.
+    void RelayoutClient();
 
     void UsePaletteSource(int32_t source);
     Picture* ShownPicture() const;
@@ -244,6 +265,15 @@ private:
     CBitmapDlg* exportDialog_ = nullptr;
     // The last "Try" covered the whole picture (its flags are then cleared).
     bool wholeTryShown_ = false;
+    int32_t lastExportX_ = 0;
+    int32_t lastExportY_ = 0;
+    int32_t maxPerRow_ = 0;
+    GalleryGrid galleryGrid_;
+    int32_t thumbCount_ = 0;
+    int32_t shownIndex_ = -1;
+    int32_t selectedThumb_ = -1;
+    int32_t pressedThumb_ = -1;
+    int32_t hoverThumb_ = -1;
     // Gallery: marks per thumbnail (window thread), and what the worker draws them with.
     std::vector<uint8_t> marks_;
     QImage placeholder_;
