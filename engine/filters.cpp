@@ -223,7 +223,9 @@ uint32_t ShadedPixel(ColourTable& table, const FilterSetup& setup, const int32_t
     InterpolatedChannels(*near.segment, near.position, other);
     const int32_t* a = shift > 0 ? own : other;
     const int32_t* b = shift > 0 ? other : own;
-    ColourSegment& blend = table.segments[CT_BLEND];
+    // A segment of its own, not the table's blend record: rows may be coloured on several
+    // threads at once.
+    ColourSegment blend = table.segments[CT_BLEND];
     blend.red = a[0];
     blend.green = a[1];
     blend.blue = a[2];

@@ -207,6 +207,33 @@ void RowPool::End()
     }
 }
 
+void RowPool::RunTasks(int32_t count, const std::function<void(int32_t)>& task)
+{
+    if (count <= 0)
+        return;
+    if (threads_ <= 1 || count == 1) {
+        for (int32_t i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+    if (helpers_.empty())
+        StartHelpers();
+    std::unique_lock<std::mutex> lock(lock_);
+    tasks_ = &task;
+    taskCount_ = count;
+    nextTask_ = 0;
+    queued_.notify_all();
+    while (nextTask_ < taskCount_) {
+        const int32_t i = nextTask_++;
+        lock.unlock();
+        task(i);
+        lock.lock();
+    }
+    finished_.wait(lock, [this] { return tasksRunning_ == 0; });
+    tasks_ = nullptr;
+    taskCount_ = 0;
+}
+
 void RowPool::HelperMain()
 {
     std::unique_lock<std::mutex> lock(lock_);
@@ -215,6 +242,8 @@ void RowPool::HelperMain()
         queued_.wait(lock, [&] {
             next = nullptr;
             if (quitting_)
+                return true;
+            if (tasks_ != nullptr && nextTask_ < taskCount_)
                 return true;
             if (!active_)
                 return false;
@@ -226,6 +255,17 @@ void RowPool::HelperMain()
         });
         if (quitting_)
             return;
+        if (next == nullptr) {
+            const std::function<void(int32_t)>& task = *tasks_;
+            const int32_t i = nextTask_++;
+            ++tasksRunning_;
+            lock.unlock();
+            task(i);
+            lock.lock();
+            --tasksRunning_;
+            finished_.notify_all();
+            continue;
+        }
         next->state = SlotState::Computing;
         const int32_t row = next->row;
         const JobShape shape = shape_;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     void ComputeNext(ComputeContext& context);
     // The job is over: rows computed ahead are dropped and the pool's threads go idle.
     void End();
+
+    // Runs task(0) .. task(count - 1) on the pool's threads and this one, and returns when all
+    // are done. Only between jobs or while no row is being computed ahead (a job whose rows
+    // all come from elsewhere); the tasks must not touch what the pool's rows do.
+    void RunTasks(int32_t count, const std::function<void(int32_t)>& task);
 
 private:
     enum class SlotState { Free, Queued, Computing, Done };
@@ -76,6 +82,9 @@ private:
     bool active_ = false;
     bool quitting_ = false;
     int computing_ = 0;                 // rows being computed by helpers
+    // RunTasks under way: the tasks, how many, the next one to start, how many are running.
+    const std::function<void(int32_t)>* tasks_ = nullptr;
+    int32_t taskCount_ = 0, nextTask_ = 0, tasksRunning_ = 0;
     // Set while a job ends: helpers give their rows up within a few thousand iterations.
     std::atomic<int32_t> dropRows_{0};
 };
