@@ -120,7 +120,7 @@ void RowPool::Begin(const ComputeContext& context)
         return;
     slots_.resize(size_t(2 * threads_ + 2));
     for (Slot& s : slots_) {
-        s = Slot{-1, SlotState::Free, false, std::move(s.values), 0, 0};
+        s = Slot{-1, SlotState::Free, std::move(s.values), 0, 0};
         s.values.resize(size_t(count));
     }
     // Nothing is queued yet: the first row asked for starts the pool on the rows after it, so
@@ -169,6 +169,12 @@ void RowPool::ComputeNext(ComputeContext& c)
         if (c.stopRequest != nullptr && c.stopRequest->load(std::memory_order_relaxed) != 0) {
             c.stopped = 1;
             return;
+        }
+        // While a pool thread finishes this row, this thread computes one of the rows after it
+        // rather than wait: with one helper, waiting would leave one of the two threads idle.
+        if (Slot* ahead = LowestQueued()) {
+            ComputeSlot(*ahead, lock, c.stopRequest != nullptr ? c.stopRequest : &dropRows_);
+            continue;
         }
         finished_.wait_for(lock, kStopLook);
     }
@@ -247,10 +253,7 @@ void RowPool::HelperMain()
                 return true;
             if (!active_)
                 return false;
-            for (Slot& s : slots_) {
-                if (s.state == SlotState::Queued && (next == nullptr || s.row < next->row))
-                    next = &s;
-            }
+            next = LowestQueued();
             return next != nullptr;
         });
         if (quitting_)
@@ -266,25 +269,41 @@ void RowPool::HelperMain()
             finished_.notify_all();
             continue;
         }
-        next->state = SlotState::Computing;
-        const int32_t row = next->row;
-        const JobShape shape = shape_;
-        int32_t* values = next->values.data();
-        ++computing_;
-        lock.unlock();
-        int32_t minCount = 0, maxCount = 0;
-        const bool done = ComputeInto(shape, row, values, minCount, maxCount, &dropRows_);
-        lock.lock();
-        --computing_;
-        if (done) {
-            next->minCount = minCount;
-            next->maxCount = maxCount;
-            next->state = SlotState::Done;
-        } else {
-            next->state = SlotState::Queued;
-        }
-        finished_.notify_all();
+        ComputeSlot(*next, lock, &dropRows_);
     }
+}
+
+RowPool::Slot* RowPool::LowestQueued()
+{
+    Slot* next = nullptr;
+    for (Slot& s : slots_) {
+        if (s.state == SlotState::Queued && (next == nullptr || s.row < next->row))
+            next = &s;
+    }
+    return next;
+}
+
+void RowPool::ComputeSlot(Slot& slot, std::unique_lock<std::mutex>& lock,
+                          const std::atomic<int32_t>* stop)
+{
+    slot.state = SlotState::Computing;
+    const int32_t row = slot.row;
+    const JobShape shape = shape_;
+    int32_t* values = slot.values.data();
+    ++computing_;
+    lock.unlock();
+    int32_t minCount = 0, maxCount = 0;
+    const bool done = ComputeInto(shape, row, values, minCount, maxCount, stop);
+    lock.lock();
+    --computing_;
+    if (done) {
+        slot.minCount = minCount;
+        slot.maxCount = maxCount;
+        slot.state = SlotState::Done;
+    } else {
+        slot.state = SlotState::Queued;
+    }
+    finished_.notify_all();
 }
 
 }  // namespace zel

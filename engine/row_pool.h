@@ -51,7 +51,6 @@ private:
     struct Slot {
         int32_t row = -1;
         SlotState state = SlotState::Free;
-        bool byHelper = false;
         std::vector<int32_t> values;
         int32_t minCount = 0, maxCount = 0;
     };
@@ -69,6 +68,12 @@ private:
                             int32_t& minCount, int32_t& maxCount,
                             const std::atomic<int32_t>* stop);
     void QueueFrom(int32_t row);
+    // The queued row that comes first, or null; under lock_.
+    Slot* LowestQueued();
+    // Computes a queued slot's row with lock_ released (held again on return); a row given up
+    // at `stop` goes back to the queue.
+    void ComputeSlot(Slot& slot, std::unique_lock<std::mutex>& lock,
+                     const std::atomic<int32_t>* stop);
     void HelperMain();
     void StartHelpers();
 
@@ -81,7 +86,7 @@ private:
     JobShape shape_;
     bool active_ = false;
     bool quitting_ = false;
-    int computing_ = 0;                 // rows being computed by helpers
+    int computing_ = 0;                 // rows being computed ahead, by helpers or the caller
     // RunTasks under way: the tasks, how many, the next one to start, how many are running.
     const std::function<void(int32_t)>* tasks_ = nullptr;
     int32_t taskCount_ = 0, nextTask_ = 0, tasksRunning_ = 0;
