@@ -20,7 +20,10 @@ void BM_WeightDragRecolour(benchmark::State& state)
     zel::RowPipeline pipeline;
     const zel::bench::CachedValues cache(pipeline, job);
     uint32_t checksum = 0;
-    const zel::PipelineHooks cached = cache.Replay(checksum);
+    zel::PipelineHooks cached = cache.Replay(checksum);
+    // As the window does when every row is cached: rows coloured ahead on the pool's threads.
+    if (state.range(1) == 1)
+        cached.valuesAtHand = [] { return true; };
 
     zel::PaletteEditor editor(picture);
     int32_t step = 0;
@@ -33,8 +36,16 @@ void BM_WeightDragRecolour(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     zel::bench::CountNsPerPixel(state, int64_t(kWidth) * kHeight);
 }
-// Argument 0: Default's filters (smoothing, shading, border); 1: none.
-BENCHMARK(BM_WeightDragRecolour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// First argument 0: Default's filters (smoothing, shading, border); 1: none. Second: 0 rows
+// coloured one by one on this thread; 1 rows coloured ahead on the pool (ZEL_THREADS threads,
+// one per processor when unset).
+BENCHMARK(BM_WeightDragRecolour)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

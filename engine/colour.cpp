@@ -177,11 +177,18 @@ void BuildColourTable(ColourTable& table, const Picture& p)
     table.blendsComplete = false;
 }
 
+bool ColourTableReadOnly(const ColourTable& table, bool shading)
+{
+    return table.valuesComplete && (!shading || table.blendsComplete);
+}
+
 void CompleteColourTables(ColourTable& table, int64_t pixels, bool shading)
 {
-    // A table is worked out in full only when it has at most a quarter as many entries as
-    // there are pixels.
+    // A value colour costs a zone walk and three divisions, a shaded colour two zone walks and
+    // nine: a table is worked out in full only when the picture has at least 4 pixels per
+    // value colour and 16 per shaded colour, so that most entries are used many times.
     constexpr int64_t kPixelsPerEntry = 4;
+    constexpr int64_t kPixelsPerBlend = 16;
     for (int block = 0; block < 3; ++block) {
         for (int i = block * kBlockSize; i <= table.lastRamp[size_t(block)]; ++i) {
             if (table.segments[size_t(i)].length == 0)
@@ -194,7 +201,7 @@ void CompleteColourTables(ColourTable& table, int64_t pixels, bool shading)
         table.valuesComplete = true;
     }
     if (shading && table.valuesComplete && table.blendLimit >= 0 &&
-        int64_t(table.blendLimit + 1) * kBlendShifts * kPixelsPerEntry <= pixels) {
+        int64_t(table.blendLimit + 1) * kBlendShifts * kPixelsPerBlend <= pixels) {
         const size_t entries = (size_t(table.blendLimit) + 1) * kBlendShifts;
         for (size_t at = 0; at < entries; ++at) {
             if (((table.blendKnown[at / 64] >> (at % 64)) & 1u) == 0)

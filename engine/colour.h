@@ -25,7 +25,7 @@ constexpr int kBlockSize = 18;            // a guard record and up to 17 ramps
 constexpr int CT_BOTTOM = 0;              // guard of the bottom block
 constexpr int CT_MIDDLE = 18;             // guard of the middle block
 constexpr int CT_TOP = 36;                // guard of the top block
-constexpr int CT_BLEND = 54;              // filled per pixel by the shading filter
+constexpr int CT_BLEND = 54;              // the shading filter's blend (length and start)
 constexpr int CT_LIMIT = 56;              // upperColor
 constexpr int CT_BORDER = 58;             // borderColor
 constexpr int32_t kBlendLength = 21;
@@ -100,6 +100,9 @@ void BuildColourTable(ColourTable& table, const Picture& picture);
 // where that costs little next to colouring `pixels` pixels and has no side effect (no ramp of
 // length 0, whose first use is warned about, is met).
 void CompleteColourTables(ColourTable& table, int64_t pixels, bool shading);
+// The table is complete for colouring with or without shading: reading it changes nothing, so
+// rows may be coloured on several threads at once.
+bool ColourTableReadOnly(const ColourTable& table, bool shading);
 
 // The offset a picture's values are lowered by: OO_OFFSET when FL_DO_OFFS is set, else 0.
 int32_t PictureOffset(const Picture& picture);

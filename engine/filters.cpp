@@ -223,7 +223,9 @@ uint32_t ShadedPixel(ColourTable& table, const FilterSetup& setup, const int32_t
     InterpolatedChannels(*near.segment, near.position, other);
     const int32_t* a = shift > 0 ? own : other;
     const int32_t* b = shift > 0 ? other : own;
-    ColourSegment& blend = table.segments[CT_BLEND];
+    // A segment of its own, not the table's blend record: rows may be coloured on several
+    // threads at once.
+    ColourSegment blend = table.segments[CT_BLEND];
     blend.red = a[0];
     blend.green = a[1];
     blend.blue = a[2];
@@ -356,30 +358,67 @@ void ColourRowFiltered(ColourTable& table, const FilterSetup& setup, const int32
     }
 }
 
+namespace {
+
+// The border band of output row y: how far in it reaches on this row's sides (its column
+// count), the fade position of the row's inner pixels (-1: outside the top and bottom bands),
+// and the fade's colour and steps.
+struct BorderBand {
+    int32_t band = 0;
+    int32_t dy = -1;
+    bool bordered = false;
+    int64_t channel[3] = {};  // the border colour: blue, green, red
+    int64_t step = 0;
+    int64_t base = 0;
+    int64_t scale = 1;
+
+    // The fade position of pixel x (0 or less: not in the band).
+    int32_t Position(int32_t x, int32_t width) const
+    {
+        const int32_t i = width - x;
+        return i < band ? i : (i > width - band + 1 ? x + 1 : dy);
+    }
+    // A channel's weighted sum faded towards the border colour at position f.
+    int64_t Fade(int c, int32_t f, int64_t sum) const
+    {
+        const int64_t k = f * step + base;
+        return (channel[c] * 128 * (scale - k) + k * sum) / scale;
+    }
+};
+
+BorderBand BorderOfRow(const ColourTable& table, const FilterSetup& setup, int32_t y)
+{
+    BorderBand r;
+    const int32_t e = setup.bandWidth;
+    const int32_t rows = setup.height + 6;
+    r.dy = (y + 6 <= rows / 2) ? y + 1 : setup.height - y;
+    if (e > r.dy) {
+        r.band = r.dy;
+    } else {
+        r.band = e;
+        r.dy = -1;
+    }
+    r.bordered = setup.border && r.band >= 1;
+    const ColourSegment& bc = table.segments[CT_BORDER];
+    r.channel[0] = bc.blue;
+    r.channel[1] = bc.green;
+    r.channel[2] = bc.red;
+    r.step = setup.fadeStep;
+    r.base = (int64_t(setup.bandScale) * setup.fadeBase) >> 4;
+    r.scale = setup.bandScale;
+    return r;
+}
+
+}  // namespace
+
 void OutputRowPlain(const ColourTable& table, const FilterSetup& setup,
                     const uint32_t* const colours[3], uint8_t* out, int32_t y)
 {
     const int32_t width = setup.width;
-    const int32_t height = setup.height;
     const int32_t s = setup.smoothShift;
     const int64_t centre = setup.smooth ? 128 - (int64_t(8) << s) : 128;
 
-    const int32_t e = setup.bandWidth;
-    const int32_t rows = height + 6;
-    int32_t dy = (y + 6 <= rows / 2) ? y + 1 : height - y;
-    int32_t band;
-    if (e > dy) {
-        band = dy;
-    } else {
-        band = e;
-        dy = -1;
-    }
-    const bool bordered = setup.border && band >= 1;
-    const ColourSegment& bc = table.segments[CT_BORDER];
-    const int64_t borderChannel[3] = {bc.blue, bc.green, bc.red};
-    const int64_t g = setup.fadeStep;
-    const int64_t fadeBase = (int64_t(setup.bandScale) * setup.fadeBase) >> 4;
-    const int64_t J = setup.bandScale;
+    const BorderBand border = BorderOfRow(table, setup, y);
 
     const uint32_t* const above = colours[0];
     const uint32_t* const here = colours[1];
@@ -412,13 +451,11 @@ void OutputRowPlain(const ColourTable& table, const FilterSetup& setup,
                 mid[c] = right[c];
             }
         }
-        if (bordered) {
-            const int32_t i = width - x;
-            const int32_t f = i < band ? i : (i > width - band + 1 ? x + 1 : dy);
+        if (border.bordered) {
+            const int32_t f = border.Position(x, width);
             if (f > 0) {
-                const int64_t k = f * g + fadeBase;
                 for (int c = 0; c < 3; ++c)
-                    acc[c] = (borderChannel[c] * 128 * (J - k) + k * acc[c]) / J;
+                    acc[c] = border.Fade(c, f, acc[c]);
             }
         }
         out[0] = OutputByte(acc[0]);
@@ -429,29 +466,6 @@ void OutputRowPlain(const ColourTable& table, const FilterSetup& setup,
 }
 
 namespace {
-
-// The border band of output row y: how far in it reaches on this row's sides (its column
-// count), and the fade position of the row's inner pixels (-1: outside the top and bottom
-// bands).
-struct BandRow {
-    int32_t band = 0;
-    int32_t dy = -1;
-};
-
-BandRow BandOfRow(const FilterSetup& setup, int32_t y)
-{
-    const int32_t e = setup.bandWidth;
-    const int32_t rows = setup.height + 6;
-    BandRow r;
-    r.dy = (y + 6 <= rows / 2) ? y + 1 : setup.height - y;
-    if (e > r.dy) {
-        r.band = r.dy;
-    } else {
-        r.band = e;
-        r.dy = -1;
-    }
-    return r;
-}
 
 // The largest smoothing shift whose sums stay within 32 bits: 8 x 255 << 16 and
 // (8 << 16) x 255 are both under 2^28.
@@ -469,14 +483,7 @@ void OutputRow(const ColourTable& table, const FilterSetup& setup, const uint32_
     }
     const int32_t width = setup.width;
     const int32_t centre = setup.smooth ? 128 - (8 << s) : 128;
-    const BandRow bandRow = BandOfRow(setup, y);
-    const int32_t band = bandRow.band;
-    const bool bordered = setup.border && band >= 1;
-    const ColourSegment& bc = table.segments[CT_BORDER];
-    const int64_t borderChannel[3] = {bc.blue, bc.green, bc.red};
-    const int64_t g = setup.fadeStep;
-    const int64_t fadeBase = (int64_t(setup.bandScale) * setup.fadeBase) >> 4;
-    const int64_t J = setup.bandScale;
+    const BorderBand border = BorderOfRow(table, setup, y);
 
     const uint32_t* const above = colours[0];
     const uint32_t* const here = colours[1];
@@ -496,28 +503,26 @@ void OutputRow(const ColourTable& table, const FilterSetup& setup, const uint32_
         for (int32_t i = 0; i + 1 < n; ++i)
             std::memcpy(o + 3 * i, &packed[i], 4);
         std::memcpy(o + 3 * (n - 1), &packed[n - 1], 3);
-        if (!bordered)
+        if (!border.bordered)
             continue;
         // The band: the columns within `band` of either side, and every column of a row in
         // the top or bottom band. Ranges of a narrow picture may overlap; a pixel worked out
         // twice comes out the same.
         auto fade = [&](int32_t from, int32_t to) {
             for (int32_t x = std::max(from, x0); x < std::min(to, x0 + n); ++x) {
-                const int32_t i = width - x;
-                const int32_t f = i < band ? i : (i > width - band + 1 ? x + 1 : bandRow.dy);
+                const int32_t f = border.Position(x, width);
                 if (f <= 0)
                     continue;
-                const int64_t k = f * g + fadeBase;
                 uint8_t* const p = out + 3 * std::ptrdiff_t(x);
                 for (int c = 0; c < 3; ++c)
-                    p[c] = OutputByte((borderChannel[c] * 128 * (J - k) + k * acc[c][x - x0]) / J);
+                    p[c] = OutputByte(border.Fade(c, f, acc[c][x - x0]));
             }
         };
-        if (bandRow.dy >= 0) {
+        if (border.dy >= 0) {
             fade(0, width);
         } else {
-            fade(0, band);
-            fade(width - band, width);
+            fade(0, border.band);
+            fade(width - border.band, width);
         }
     }
 }

@@ -390,6 +390,8 @@ int32_t RenderWorker::DrawJob(size_t d)
             cache_.Store(v, values);
         return true;
     };
+    // Every row in the cache: the pipeline may colour rows ahead on its threads.
+    hooks.valuesAtHand = [&]() { return cache_.HasAll(); };
     hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t width) -> int32_t {
         if (exporting_)
             return host_.ExportRow(y, pixels);

@@ -9,6 +9,9 @@ namespace zel {
 namespace {
 
 constexpr int32_t kMinDrawnSide = 10;  // with the margins: areas under 4 x 4 are not drawn
+// Output rows worked out together when values are at hand: enough to keep two threads busy
+// between two hand-overs, few enough that memory stays a few dozen rows.
+constexpr int32_t kRowsAhead = 32;
 
 }  // namespace
 
@@ -39,7 +42,8 @@ void RowPipeline::ComputeValueRow(ComputeContext& context)
 std::size_t RowPipeline::BufferBytes() const
 {
     return valueStore_.capacity() * sizeof(int32_t) + colourStore_.capacity() * sizeof(uint32_t) +
-           output_.capacity();
+           output_.capacity() + aheadValues_.capacity() * sizeof(int32_t) +
+           aheadColours_.capacity() * sizeof(uint32_t) + aheadOutput_.capacity();
 }
 
 void RowPipeline::PrepareBuffers(int32_t width)
@@ -122,6 +126,12 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         if (const int32_t code = hooks.prepare(c))
             return finish(code);
     }
+    // Rows are coloured on several threads only when the colour table is read and never
+    // written.
+    if (hooks.fetchValues && hooks.valuesAtHand && pool_.Threads() > 1 &&
+        (valuesAreColours || ColourTableReadOnly(colours_, filters_.shade != 0)) &&
+        hooks.valuesAtHand())
+        return finish(DrawRowsAhead(job, hooks, result, width, height, valuesAreColours));
 
     for (int32_t v = 0; v < valueRows; ++v) {
         if (const int32_t code = stopPoint())
@@ -190,6 +200,98 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         std::rotate(colourRing_.begin(), colourRing_.begin() + 1, colourRing_.end());
     }
     return finish(stopPoint());
+}
+
+int32_t RowPipeline::DrawRowsAhead(const PipelineJob& job, const PipelineHooks& hooks,
+                                   JobResult& result, int32_t width, int32_t height,
+                                   bool valuesAreColours)
+{
+    ComputeContext& c = context_;
+    const int32_t valueRows = height + 2 * kAreaMargin;
+    const auto stride = std::size_t(width) + 2 * kAreaMargin;
+    const std::size_t outStride = std::size_t(width) * 3;
+    // A group's output rows y0 .. y1 - 1 need colour rows (by their centre value row) y0 + 2 ..
+    // y1 + 3, which need value rows y0 .. y1 + 5; the rings hold that many.
+    const auto valueRing = std::size_t(kRowsAhead) + 6;
+    const auto colourRing = std::size_t(kRowsAhead) + 2;
+    if (aheadValues_.size() < valueRing * stride)
+        aheadValues_.resize(valueRing * stride);
+    if (aheadColours_.size() < colourRing * stride)
+        aheadColours_.resize(colourRing * stride);
+    if (aheadOutput_.size() < std::size_t(kRowsAhead) * outStride)
+        aheadOutput_.resize(std::size_t(kRowsAhead) * outStride);
+    auto valueRow = [&](int32_t v) { return aheadValues_.data() + std::size_t(v) % valueRing * stride; };
+    auto colourRow = [&](int32_t centre) {
+        return aheadColours_.data() + std::size_t(centre) % colourRing * stride;
+    };
+    auto stopPoint = [&]() { return hooks.stop ? hooks.stop() : 0; };
+
+    int32_t nextValue = 0;
+    int32_t nextColour = 2;
+    for (int32_t y0 = 0; y0 < height; y0 += kRowsAhead) {
+        const int32_t y1 = std::min(height, y0 + kRowsAhead);
+        for (; nextValue <= y1 + 5 && nextValue < valueRows; ++nextValue) {
+            const int32_t v = nextValue;
+            if (const int32_t code = stopPoint())
+                return code;
+            int32_t* values = valueRow(v);
+            rowIndex_ = v;
+            c.out = values;
+            bool fetched = hooks.fetchValues(c, v, values);
+            while (c.stopped != 0) {
+                int32_t code = stopPoint();
+                if (code == 0 && job.stopRequest != nullptr)
+                    code = job.stopRequest->load(std::memory_order_acquire);
+                if (code != 0)
+                    return code;
+                c.out = values;
+                fetched = hooks.fetchValues(c, v, values);
+            }
+            ++result.valueRows;
+            if (!fetched) {
+                result.endedEarly = true;
+                return 0;
+            }
+            c.out = values;
+            BaseRow(base_, c);
+        }
+
+        const int32_t firstColour = nextColour;
+        nextColour = y1 + 4;
+        pool_.RunTasks(nextColour - firstColour, [&](int32_t i) {
+            const int32_t centre = firstColour + i;
+            uint32_t* colours = colourRow(centre);
+            if (valuesAreColours) {
+                CopyValuesAsColours(valueRow(centre), colours, int32_t(stride));
+                return;
+            }
+            const int32_t* rows[5];
+            for (int k = 0; k < 5; ++k)
+                rows[k] = valueRow(centre - 2 + k) + kAreaMargin;
+            ColourRowFiltered(colours_, filters_, rows, colours + kAreaMargin, width);
+        });
+        pool_.RunTasks(y1 - y0, [&](int32_t i) {
+            const int32_t y = y0 + i;
+            const uint32_t* rows[3];
+            for (int k = 0; k < 3; ++k)
+                rows[k] = colourRow(y + 2 + k) + kAreaMargin;
+            OutputRow(colours_, filters_, rows, aheadOutput_.data() + std::size_t(i) * outStride, y);
+        });
+
+        for (int32_t y = y0; y < y1; ++y) {
+            ++result.outputRows;
+            if (hooks.sink) {
+                const uint8_t* pixels = aheadOutput_.data() + std::size_t(y - y0) * outStride;
+                if (const int32_t code = hooks.sink(y, pixels, width))
+                    return code;
+            }
+            if (!job.exportMode) {
+                if (const int32_t code = stopPoint())
+                    return code;
+            }
+        }
+    }
+    return stopPoint();
 }
 
 }  // namespace zel

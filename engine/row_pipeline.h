@@ -50,6 +50,11 @@ struct PipelineHooks {
     // Called once after set-up, before the first row (cache decisions, frames); a non-zero
     // result is a stop code.
     std::function<int32_t(ComputeContext& context)> prepare;
+    // Asked once after prepare: every value row will come from fetchValues without computing
+    // (a recolouring from cached values). Rows are then fetched a few dozen ahead of the output
+    // and coloured and filtered on the pool's threads, where the colour table allows it;
+    // fetches, stop points and sinks keep their order. Empty: false.
+    std::function<bool()> valuesAtHand;
     // A stop point between rows; a non-zero result is the stop code and ends the job at once.
     std::function<int32_t()> stop;
     // Output row y (0 .. H - 1, in the order produced: in export mode y = 0 is the lowest
@@ -91,6 +96,10 @@ public:
 
 private:
     void PrepareBuffers(int32_t width);
+    // The job's rows when its values are at hand: output rows in groups of kRowsAhead, each
+    // group's colour and output rows worked out on the pool. Returns the stop code.
+    int32_t DrawRowsAhead(const PipelineJob& job, const PipelineHooks& hooks, JobResult& result,
+                          int32_t width, int32_t height, bool valuesAreColours);
 
     RowPool pool_;
     ComputeContext context_;
@@ -112,6 +121,10 @@ private:
     // the start of a row of W + 6 elements; rotated, never copied.
     std::array<int32_t*, 7> valueRing_{};
     std::array<uint32_t*, 3> colourRing_{};
+    // DrawRowsAhead's rows: value rows, colour rows and output rows of one group.
+    std::vector<int32_t> aheadValues_;
+    std::vector<uint32_t> aheadColours_;
+    std::vector<uint8_t> aheadOutput_;
 };
 
 }  // namespace zel

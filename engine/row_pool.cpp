@@ -120,7 +120,7 @@ void RowPool::Begin(const ComputeContext& context)
         return;
     slots_.resize(size_t(2 * threads_ + 2));
     for (Slot& s : slots_) {
-        s = Slot{-1, SlotState::Free, false, std::move(s.values), 0, 0};
+        s = Slot{-1, SlotState::Free, std::move(s.values), 0, 0};
         s.values.resize(size_t(count));
     }
     // Nothing is queued yet: the first row asked for starts the pool on the rows after it, so
@@ -170,6 +170,12 @@ void RowPool::ComputeNext(ComputeContext& c)
             c.stopped = 1;
             return;
         }
+        // While a pool thread finishes this row, this thread computes one of the rows after it
+        // rather than wait: with one helper, waiting would leave one of the two threads idle.
+        if (Slot* ahead = LowestQueued()) {
+            ComputeSlot(*ahead, lock, c.stopRequest != nullptr ? c.stopRequest : &dropRows_);
+            continue;
+        }
         finished_.wait_for(lock, kStopLook);
     }
     if (slot->state != SlotState::Done || slot->row != row) {
@@ -207,6 +213,33 @@ void RowPool::End()
     }
 }
 
+void RowPool::RunTasks(int32_t count, const std::function<void(int32_t)>& task)
+{
+    if (count <= 0)
+        return;
+    if (threads_ <= 1 || count == 1) {
+        for (int32_t i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+    if (helpers_.empty())
+        StartHelpers();
+    std::unique_lock<std::mutex> lock(lock_);
+    tasks_ = &task;
+    taskCount_ = count;
+    nextTask_ = 0;
+    queued_.notify_all();
+    while (nextTask_ < taskCount_) {
+        const int32_t i = nextTask_++;
+        lock.unlock();
+        task(i);
+        lock.lock();
+    }
+    finished_.wait(lock, [this] { return tasksRunning_ == 0; });
+    tasks_ = nullptr;
+    taskCount_ = 0;
+}
+
 void RowPool::HelperMain()
 {
     std::unique_lock<std::mutex> lock(lock_);
@@ -216,35 +249,61 @@ void RowPool::HelperMain()
             next = nullptr;
             if (quitting_)
                 return true;
+            if (tasks_ != nullptr && nextTask_ < taskCount_)
+                return true;
             if (!active_)
                 return false;
-            for (Slot& s : slots_) {
-                if (s.state == SlotState::Queued && (next == nullptr || s.row < next->row))
-                    next = &s;
-            }
+            next = LowestQueued();
             return next != nullptr;
         });
         if (quitting_)
             return;
-        next->state = SlotState::Computing;
-        const int32_t row = next->row;
-        const JobShape shape = shape_;
-        int32_t* values = next->values.data();
-        ++computing_;
-        lock.unlock();
-        int32_t minCount = 0, maxCount = 0;
-        const bool done = ComputeInto(shape, row, values, minCount, maxCount, &dropRows_);
-        lock.lock();
-        --computing_;
-        if (done) {
-            next->minCount = minCount;
-            next->maxCount = maxCount;
-            next->state = SlotState::Done;
-        } else {
-            next->state = SlotState::Queued;
+        if (next == nullptr) {
+            const std::function<void(int32_t)>& task = *tasks_;
+            const int32_t i = nextTask_++;
+            ++tasksRunning_;
+            lock.unlock();
+            task(i);
+            lock.lock();
+            --tasksRunning_;
+            finished_.notify_all();
+            continue;
         }
-        finished_.notify_all();
+        ComputeSlot(*next, lock, &dropRows_);
     }
+}
+
+RowPool::Slot* RowPool::LowestQueued()
+{
+    Slot* next = nullptr;
+    for (Slot& s : slots_) {
+        if (s.state == SlotState::Queued && (next == nullptr || s.row < next->row))
+            next = &s;
+    }
+    return next;
+}
+
+void RowPool::ComputeSlot(Slot& slot, std::unique_lock<std::mutex>& lock,
+                          const std::atomic<int32_t>* stop)
+{
+    slot.state = SlotState::Computing;
+    const int32_t row = slot.row;
+    const JobShape shape = shape_;
+    int32_t* values = slot.values.data();
+    ++computing_;
+    lock.unlock();
+    int32_t minCount = 0, maxCount = 0;
+    const bool done = ComputeInto(shape, row, values, minCount, maxCount, stop);
+    lock.lock();
+    --computing_;
+    if (done) {
+        slot.minCount = minCount;
+        slot.maxCount = maxCount;
+        slot.state = SlotState::Done;
+    } else {
+        slot.state = SlotState::Queued;
+    }
+    finished_.notify_all();
 }
 
 }  // namespace zel

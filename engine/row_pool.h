@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,12 +41,16 @@ public:
     // The job is over: rows computed ahead are dropped and the pool's threads go idle.
     void End();
 
+    // Runs task(0) .. task(count - 1) on the pool's threads and this one, and returns when all
+    // are done. Only between jobs or while no row is being computed ahead (a job whose rows
+    // all come from elsewhere); the tasks must not touch what the pool's rows do.
+    void RunTasks(int32_t count, const std::function<void(int32_t)>& task);
+
 private:
     enum class SlotState { Free, Queued, Computing, Done };
     struct Slot {
         int32_t row = -1;
         SlotState state = SlotState::Free;
-        bool byHelper = false;
         std::vector<int32_t> values;
         int32_t minCount = 0, maxCount = 0;
     };
@@ -63,6 +68,12 @@ private:
                             int32_t& minCount, int32_t& maxCount,
                             const std::atomic<int32_t>* stop);
     void QueueFrom(int32_t row);
+    // The queued row that comes first, or null; under lock_.
+    Slot* LowestQueued();
+    // Computes a queued slot's row with lock_ released (held again on return); a row given up
+    // at `stop` goes back to the queue.
+    void ComputeSlot(Slot& slot, std::unique_lock<std::mutex>& lock,
+                     const std::atomic<int32_t>* stop);
     void HelperMain();
     void StartHelpers();
 
@@ -75,7 +86,10 @@ private:
     JobShape shape_;
     bool active_ = false;
     bool quitting_ = false;
-    int computing_ = 0;                 // rows being computed by helpers
+    int computing_ = 0;                 // rows being computed ahead, by helpers or the caller
+    // RunTasks under way: the tasks, how many, the next one to start, how many are running.
+    const std::function<void(int32_t)>* tasks_ = nullptr;
+    int32_t taskCount_ = 0, nextTask_ = 0, tasksRunning_ = 0;
     // Set while a job ends: helpers give their rows up within a few thousand iterations.
     std::atomic<int32_t> dropRows_{0};
 };

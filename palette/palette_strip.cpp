@@ -182,7 +182,7 @@ void CPaletteStrip::paintEvent(QPaintEvent*)
             if (flags & ROW_BUTTONS) {
                 const bool pressed = model_.ButtonDrawnPressed(code);
                 const QColor fill = (entry.weight & CELL_FACE_COLOUR) ? ColourOf(entry.color & kColourMask) : face;
-                p.fillRect(r.left, r.top, r.Width(), r.Height(), fill);
+                p.fillRect(ToQRect(r), fill);
                 const bool sunken = bool(flags & ROW_SUNKEN) != pressed;
                 Border(p, r, (flags & ~ROW_SUNKEN) | ROW_RAISED, sunken, background);
                 if (entry.weight & CELL_RESET_GLYPH) {
@@ -192,7 +192,7 @@ void CPaletteStrip::paintEvent(QPaintEvent*)
                 }
                 continue;
             }
-            p.fillRect(r.left, r.top, r.Width(), r.Height(), ColourOf(entry.color & kColourMask));
+            p.fillRect(ToQRect(r), ColourOf(entry.color & kColourMask));
             if (flags & ROW_BORDER_BITS)
                 Border(p, r, flags, (flags & ROW_SUNKEN) && !(flags & ROW_RAISED), background);
         }

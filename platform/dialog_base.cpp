@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -216,6 +218,9 @@ QWidget* CDialogBase::AddControl(int32_t id, QWidget* widget)
     controls_.Add(id, widget);
     help_->Watch(widget);
     widget->installEventFilter(this);
+    // A text box gets its mouse through its viewport.
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget))
+        scroll->viewport()->installEventFilter(this);
     return widget;
 }
 
@@ -304,6 +309,10 @@ void CDialogBase::paintEvent(QPaintEvent* event)
 
 bool CDialogBase::eventFilter(QObject* watched, QEvent* event)
 {
+    // A right click closes the dialog: no control opens its own menu on the press.
+    if (closeOnRightClick_ && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)
+        return true;
     if (closeOnRightClick_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         done(0);

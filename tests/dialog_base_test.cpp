@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -22,7 +24,8 @@
 namespace zel {
 namespace {
 
-constexpr int32_t kButton = 1000, kDisabled = 1001, kLabel = 1002, kParked = 1003, kGroup = 1004;
+constexpr int32_t kButton = 1000, kDisabled = 1001, kLabel = 1002, kParked = 1003, kGroup = 1004,
+                  kText = 1005;
 
 class SampleDialog : public CDialogBase {
 public:
@@ -108,10 +111,25 @@ TEST(DialogBaseTest, ButtonsCloseWithTheirResult)
              QTest::mouseClick(d.Control(kLabel), Qt::RightButton);
          },
          0},
+        // A text box would open its own menu on the press and keep the release.
+        {"right click in a text box",
+         [](SampleDialog& d) {
+             d.SetCloseOnRightClick(true);
+             auto* text = new QPlainTextEdit(&d);
+             d.AddControl(kText, text);
+             text->setGeometry(0, 0, 80, 40);
+             text->show();
+             QTest::mouseClick(text->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+         },
+         0},
     };
     for (const Case& c : cases) {
         SampleDialog dialog;
         QTimer::singleShot(0, &dialog, [&] { c.act(dialog); });
+        QTimer::singleShot(3000, &dialog, [] {
+            if (QWidget* menu = QApplication::activePopupWidget())
+                menu->close();
+        });
         QTimer::singleShot(5000, &dialog, [&] { dialog.done(-99); });
         EXPECT_EQ(dialog.exec(), c.result) << c.name;
     }

@@ -180,9 +180,9 @@ TEST(CompleteColourTablesTest, WorksTablesOutOnlyWhereItPaysAndChangesNothing)
     EXPECT_TRUE(table.valuesComplete);
     EXPECT_FALSE(table.blendsComplete) << "41 shaded colours per value cost more than they save";
 
-    CompleteColourTables(table, entries * kBlendShifts * 4, false);
+    CompleteColourTables(table, entries * kBlendShifts * 16, false);
     EXPECT_FALSE(table.blendsComplete) << "no shading, no shaded colours";
-    CompleteColourTables(table, entries * kBlendShifts * 4, true);
+    CompleteColourTables(table, entries * kBlendShifts * 16, true);
     EXPECT_TRUE(table.blendsComplete);
 
     BuildColourTable(table, p);
