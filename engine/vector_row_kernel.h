@@ -69,7 +69,10 @@ bool VectorRowKernel(RowKernelArgs& a)
     int32_t pixel[L];
     int32_t next = 0;
     uint32_t live = 0;
-    bool watch = false;  // a pixel of this row reached the limit: look for cycles
+    bool watch = false;   // a pixel of this row reached the limit: look for cycles
+    int32_t cycles = 0;   // pixels the watch found in a cycle
+    int32_t misses = 0;   // pixels that reached the limit while watched
+    bool gaveUp = false;  // the watch did not pay in this row
 
     auto take = [&](int l) {
         x[l] = y[l] = sum[l] = prev[l] = n[l] = 0.0;
@@ -140,9 +143,18 @@ bool VectorRowKernel(RowKernelArgs& a)
         while (done != 0) {
             const int l = __builtin_ctz(done);
             done &= done - 1;
-            const int32_t steps = (cycled >> l) & 1u ? a.limit : int32_t(n[l]);
-            if (steps == a.limit)
-                watch = true;
+            const bool cycle = (cycled >> l) & 1u;
+            const int32_t steps = cycle ? a.limit : int32_t(n[l]);
+            if (cycle) {
+                ++cycles;
+            } else if (steps == a.limit && !watch) {
+                watch = !gaveUp;
+            } else if (steps == a.limit && ++misses > L + 2 * cycles) {
+                // Most pixels of the row reach the limit without a cycle found: here orbits
+                // settle too slowly for the watch to pay.
+                watch = false;
+                gaveUp = true;
+            }
             a.out[pixel[l]] = PixelValue(a, steps, sum[l], prev[l]);
             take(l);
         }
