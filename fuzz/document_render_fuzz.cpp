@@ -40,7 +40,8 @@ std::vector<uint8_t> Render(const zel::Picture& picture, bool exportMode, zel::C
         bytes.insert(bytes.end(), pixels, pixels + size_t(width) * 3);
         return 0;
     };
-    zel::RowPipeline pipeline;
+    // One pipeline for every input: its pool's threads start once, not for each picture.
+    static zel::RowPipeline pipeline;
     pipeline.DrawJob(zel::WholeFrameJob(picture, kWidth, kHeight, exportMode), hooks);
     return bytes;
 }
