@@ -6,6 +6,15 @@
 // Each lane follows one pixel through the plain loop; when a lane's pixel is finished its
 // value is written and the lane takes the next pixel of the row, so lanes never idle while
 // pixels remain. Several independent groups of lanes hide the latency of the loop's chain.
+//
+// Inside the set a pixel runs to the limit. Where the lanes have registers to spare
+// (`Lanes::kWatchCycles`), once a pixel of the row has done so, lanes also watch for a cycle:
+// each lane keeps one earlier z of its pixel (taken as its step count passes 16, 32, 64 ...),
+// and a new z equal to it means the steps since then repeat for ever. Each of them was tested
+// and none escaped, so the pixel would reach the limit: it gets the limit's value at once. An
+// escape found at the same step wins, as it does in the plain loop. Where orbits settle too
+// slowly (more pixels reach the limit watched than twice those found in a cycle, beyond one per
+// lane) the watch costs more than it saves, and the row goes on without it.
 
 // Steps between two looks at the lanes' step counts while cycles are watched for.
 constexpr int32_t kWatchSteps = 64;
@@ -120,11 +129,13 @@ bool VectorRowKernel(RowKernelArgs& a)
             vsy[g] = Lanes::Load(sy + g * W);
         }
         uint32_t cycled = 0;
-        uint32_t done =
-            Lanes::kWatchCycles && watch ? StepLoop<Groups, true>::Run(vx, vy, vsum, vprev, vn, vcx, vsx, vsy, cy, live,
-                                                limit, budget, cycled)
-                  : StepLoop<Groups, false>::Run(vx, vy, vsum, vprev, vn, vcx, vsx, vsy, cy, live,
-                                                 limit, budget, cycled);
+        uint32_t done = 0;
+        if (Lanes::kWatchCycles && watch)
+            done = StepLoop<Groups, true>::Run(vx, vy, vsum, vprev, vn, vcx, vsx, vsy, cy, live,
+                                               limit, budget, cycled);
+        else
+            done = StepLoop<Groups, false>::Run(vx, vy, vsum, vprev, vn, vcx, vsx, vsy, cy, live,
+                                                limit, budget, cycled);
         for (int g = 0; g < Groups; ++g) {
             Lanes::Store(x + g * W, vx[g]);
             Lanes::Store(y + g * W, vy[g]);
