@@ -12,6 +12,8 @@ namespace {
 struct Lanes {
     using D = __m256d;
     static constexpr int kWidth = 4;
+    // Watching for cycles pays only with registers to hold the saved z's of every group.
+    static constexpr bool kWatchCycles = false;
     static D Set(double v) { return _mm256_set1_pd(v); }
     static D Load(const double* p) { return _mm256_load_pd(p); }
     static void Store(double* p, D v) { _mm256_store_pd(p, v); }
@@ -22,6 +24,11 @@ struct Lanes {
     static uint32_t AtLeast(D a, D b)
     {
         return uint32_t(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ)));
+    }
+    // Lanes where a == b (false for NaN).
+    static uint32_t Equal(D a, D b)
+    {
+        return uint32_t(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_EQ_OQ)));
     }
 };
 

@@ -40,7 +40,9 @@ std::vector<uint8_t> Render(const zel::Picture& picture, bool exportMode, zel::C
         bytes.insert(bytes.end(), pixels, pixels + size_t(width) * 3);
         return 0;
     };
-    zel::RowPipeline pipeline;
+    // One pipeline on this thread for every input: the pool's threads are the thread tests'
+    // business, and starting them for each picture would cost most of the time here.
+    static zel::RowPipeline pipeline(1);
     pipeline.DrawJob(zel::WholeFrameJob(picture, kWidth, kHeight, exportMode), hooks);
     return bytes;
 }

@@ -17,7 +17,8 @@ namespace zel {
 namespace {
 
 // The shared windows, and more that only the loop itself is worth running on: a deeper limit,
-// infinity, the largest limit a document allows, a one-pixel column and a NaN window.
+// infinity, the largest limit a document allows, a one-pixel column, orbits that cycle and a
+// NaN window.
 const PlaneWindow kMoreWindows[] = {
     {"whole set, limit 1000", -2.2, 1.1, 1.2, -1.2, 64, 48, 1000, 7},
     {"deep zoom, limit 3000", -0.7436438870371587, -0.7436438870370587, 0.1318259042052,
@@ -27,6 +28,12 @@ const PlaneWindow kMoreWindows[] = {
      (1 << 30) / 100, 100},
     {"the origin at the largest limit", 0.0, 0.001, 0.0, -0.001, 1, 1, (1 << 30) / 100, 100},
     {"one pixel wide", -0.5, 0.5, 0.5, -0.5, 1, 9, 200, 2},
+    // Orbits that end in a cycle of period 1, 2, 3 and more, some of them only after many
+    // steps: lanes that watch for cycles must give exactly the limit's value and counts.
+    {"the period-2 bulb and its neighbours, limit 5000", -1.3, -0.7, 0.3, -0.3, 40, 20, 5000, 3},
+    {"the period-3 bulb, limit 5000", -0.2, 0.0, 0.85, 0.65, 30, 20, 5000, 1},
+    {"the cusp, where cycles come late, limit 100000", 0.2499, 0.2501, 0.0001, -0.0001, 6, 3,
+     100000, 5},
     {"NaN window", 0.0, std::numeric_limits<double>::quiet_NaN(), 1.0, -1.0, 5, 3, 30, 4},
 };
 
