@@ -260,15 +260,15 @@ void CMainFrame::BindCommands()
         {ID_FILE_NEW, [](CMainFrame& f) { f.NewDocument(); }, nullptr},
         {ID_FILE_OPEN, [](CMainFrame& f) { f.OnOpen(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = !((f.StatusWord() & DOC_CHANGED) && f.PictureCount() > 0);
+             s.enabled = !(f.DocumentChanged() && f.PictureCount() > 0);
          }},
         {ID_FILE_SAVE, [](CMainFrame& f) { f.OnSave(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = (f.StatusWord() & DOC_CHANGED) && f.PictureCount() > 0;
+             s.enabled = f.DocumentChanged() && f.PictureCount() > 0;
          }},
         {ID_FILE_SAVE_AS, [](CMainFrame& f) { f.OnSaveAs(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = f.PictureCount() > 0 || (f.StatusWord() & DOC_CHANGED);
+             s.enabled = f.PictureCount() > 0 || f.DocumentChanged();
          }},
         {ID_LOAD_PALETTE, [](CMainFrame& f) { f.OnLoadPalette(); }, nullptr},
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }, nullptr},
@@ -455,6 +455,13 @@ uint32_t CMainFrame::StatusWord() const
 {
     if (view_) return view_->ViewFlags();
     return document_ ? document_->Status(1) : DOC_AT_START | DOC_AT_END;
+}
+
+bool CMainFrame::DocumentChanged() const
+{
+    // The view's copy of this bit waits for its next command; a save changes it at once.
+    if (document_) return document_->Status(0) & DOC_CHANGED;
+    return StatusWord() & DOC_CHANGED;
 }
 
 int32_t CMainFrame::PictureCount() const

@@ -138,7 +138,7 @@ TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
         {DOC_CHANGED, 3, false, true, true},
     };
     for (const Case& c : cases) {
-        view->flags = c.status;
+        doc.status = c.status;
         doc.count = c.count;
         EXPECT_EQ(Enabled(ID_FILE_OPEN), c.open) << c.status << " " << c.count;
         EXPECT_EQ(Enabled(ID_FILE_SAVE), c.save) << c.status << " " << c.count;
@@ -478,6 +478,27 @@ TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndRemembersTheFile)
     EXPECT_EQ(frame->DocumentPath(), "/tmp/zel_frame_test_doc.zel");
     EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/zel_frame_test_doc.zel"});
     EXPECT_EQ(frame->windowTitle(), "zel_frame_test_doc.zel - Zelvista");
+}
+
+// The view's copy of the document bits is brought up to date only by view commands; Save and
+// Open follow the document itself, so a save shows at once.
+TEST_F(MainFrameTest, SaveAndOpenFollowTheDocumentRightAfterASave)
+{
+    doc.count = 2;
+    doc.status = DOC_CHANGED;
+    view->flags = DOC_CHANGED;
+    chosenFile = "/tmp/zel_frame_test_saved";
+    for (uint32_t command : {ID_FILE_SAVE_AS, ID_FILE_SAVE}) {
+        SCOPED_TRACE(command);
+        doc.status = DOC_CHANGED;
+        ASSERT_TRUE(Enabled(ID_FILE_SAVE));
+        ASSERT_FALSE(Enabled(ID_FILE_OPEN));
+        ASSERT_TRUE(frame->ExecuteCommand(command));
+        EXPECT_EQ(view->flags & DOC_CHANGED, DOC_CHANGED);   // the view has not been told
+        EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+        EXPECT_TRUE(Enabled(ID_FILE_OPEN));
+        EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+    }
 }
 
 TEST_F(MainFrameTest, FailedSaveKeepsTheNameAndSaysSo)
