@@ -35,6 +35,7 @@
 #include "platform/paint_surface.h"
 #include "platform/report_box.h"
 #include "platform/resources.h"
+#include "platform/qt_settings_store.h"
 #include "platform/settings_store.h"
 #include "platform/shell_registration.h"
 #include "platform/tray_icon.h"
@@ -92,6 +93,7 @@ public:
     void RegisterShell() override
     {
         RegisterShellFileType(QCoreApplication::applicationFilePath());
+        KeepToolkitSettings(true);
         std::vector<std::string> files;
         for (const QString& file : frame_.RecentFiles()) files.push_back(file.toStdString());
         store_.SetRecentFiles(files);
@@ -99,6 +101,7 @@ public:
     void UnregisterShell() override
     {
         UnregisterShellFileType();
+        KeepToolkitSettings(false);
         frame_.SetRecentFiles({});
     }
     void RunFastEdit() override { frame_.ExecuteCommand(ID_FAST_EDIT); }
@@ -1081,6 +1084,8 @@ TickHooks* CMainFrame::Ticks()
 
 void CMainFrame::AddRecentFile(const QString& path)
 {
+    // Like every other setting, the list exists only once the program is registered.
+    if (!(Flags() & GF_REGISTERED)) return;
     QStringList files = recentFiles_;
     files.removeAll(path);
     files.prepend(path);

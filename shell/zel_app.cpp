@@ -52,6 +52,7 @@ void CZelApp::ReadSettings()
 
     // A registered program keeps its document type known to the desktop.
     if (Flags() & GF_REGISTERED) RegisterShellFileType(QCoreApplication::applicationFilePath());
+    KeepToolkitSettings(Flags() & GF_REGISTERED);
 
     QSize screen = screenSize;
     if (screen.isEmpty() && QGuiApplication::primaryScreen())

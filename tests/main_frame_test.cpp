@@ -468,6 +468,7 @@ TEST_F(MainFrameTest, NewAsksToSaveAModifiedDocument)
 
 TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndRemembersTheFile)
 {
+    SetFlags(GF_REGISTERED);
     doc.count = 2;
     view->flags = DOC_CHANGED;
     chosenFile = "/tmp/zel_frame_test_doc";
@@ -511,8 +512,24 @@ TEST_F(MainFrameTest, FailedSaveKeepsTheNameAndSaysSo)
     EXPECT_TRUE(frame->RecentFiles().isEmpty());
 }
 
+// Before the user registers nothing is kept: no list in the menu, nothing in the store.
+TEST_F(MainFrameTest, RecentFilesExistOnlyOnceRegistered)
+{
+    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    doc.count = 2;
+    doc.status = DOC_CHANGED;
+    chosenFile = "/tmp/zel_frame_test_unregistered.zel";
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE_AS));
+    frame->RefreshInterface();
+    EXPECT_TRUE(frame->RecentFiles().isEmpty());
+    EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST)->text(), "Recent File");
+    EXPECT_FALSE(Enabled(ID_FILE_MRU_FIRST));
+    EXPECT_TRUE(store.recent.empty());
+}
+
 TEST_F(MainFrameTest, RecentFilesKeepTheLastFourNewestFirst)
 {
+    SetFlags(GF_REGISTERED);
     for (const char* name : {"/tmp/a.zel", "/tmp/b.zel", "/tmp/c.zel", "/tmp/d.zel", "/tmp/e.zel", "/tmp/c.zel"})
         ASSERT_TRUE(frame->OpenDocumentFile(name));
     EXPECT_EQ(frame->RecentFiles(),
@@ -520,7 +537,7 @@ TEST_F(MainFrameTest, RecentFilesKeepTheLastFourNewestFirst)
     EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST)->text(), "&1 c.zel");
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FIRST + 2));
     EXPECT_EQ(doc.reads.back(), "/tmp/d.zel");
-    EXPECT_TRUE(store.recent.empty()); // not registered: the list is not stored
+    EXPECT_EQ(store.recent, (std::vector<std::string>{"/tmp/d.zel", "/tmp/c.zel", "/tmp/e.zel", "/tmp/b.zel"}));
 }
 
 TEST_F(MainFrameTest, RecentFileEntriesAreShownAndHiddenNotRemade)
@@ -565,6 +582,7 @@ TEST_F(MainFrameTest, RegisteredRecentFilesAreStored)
 
 TEST_F(MainFrameTest, AFileNotReadKeepsTheDocumentAndItsName)
 {
+    SetFlags(GF_REGISTERED);
     ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
     doc.readOutcome = ReadOutcome::NotRead;
     EXPECT_FALSE(frame->OpenDocumentFile("/tmp/missing.zel"));
