@@ -105,6 +105,7 @@ public:
         frame_.SetRecentFiles({});
     }
     void RunFastEdit() override { frame_.ExecuteCommand(ID_FAST_EDIT); }
+    bool WriteSettingsFile() override { return frame_.WriteSettingsFile(); }
     PixelRect WindowRectNow() override
     {
         return {frame_.x(), frame_.y(), frame_.x() + frame_.width(), frame_.y() + frame_.height()};

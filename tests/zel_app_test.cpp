@@ -162,6 +162,28 @@ TEST_F(ZelAppTest, AMissingSettingsFileIsCreatedButNotRead)
     EXPECT_TRUE(App().messageText.Empty());
 }
 
+// A settings file that had to be made holds a whole settings document at once, so a start after
+// an exit that never wrote it finds a document, not an empty file; an empty file left by such an
+// exit is taken as holding nothing yet.
+TEST_F(ZelAppTest, ASettingsFileIsNeverLeftEmpty)
+{
+    const QString settings = dir.filePath("data/Quillfen/Zel/ZelIni.Zel");
+    for (bool emptyFirst : {false, true}) {
+        SCOPED_TRACE(emptyFirst);
+        QFile::remove(settings);
+        if (emptyFirst) WriteFile("data/Quillfen/Zel/ZelIni.Zel", QByteArray());
+        WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+        Start();
+        EXPECT_TRUE(App().messageText.Empty()) << App().messageText.Text();
+        EXPECT_GT(QFileInfo(settings).size(), 0);
+        app.reset();   // no close: the window never wrote the file
+        Start();
+        EXPECT_TRUE(App().messageText.Empty()) << App().messageText.Text();
+        EXPECT_TRUE(Flags() & GF_SETTINGS_READ);
+        app.reset();
+    }
+}
+
 TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
 {
     CZelApp& app = Start();
