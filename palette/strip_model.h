@@ -163,6 +163,9 @@ public:
     void ShiftKey(bool down);
     void Leave();
     void Tick();
+    // Escape during a weight drag: the weight goes back to its value at the press and the drag
+    // ends. False when no drag is on.
+    bool CancelDrag();
     // True for the weight-handle cursor, false for the strip's own.
     bool OnHandleCursor() const { return overHandle_ || dragCell_ >= 0; }
 
@@ -238,6 +241,7 @@ private:
     bool overHandle_ = false;
     int32_t dragCell_ = kNoCell;
     int32_t dragLastY_ = 0;
+    int32_t dragPressWeight_ = 0;
     int32_t repeatCell_ = kNoCell;
     int32_t transferMode_ = 0;
     int32_t repeatCount_ = 0;

@@ -470,6 +470,51 @@ TEST_F(StripGestureTest, WeightDragMultipliers)
     }
 }
 
+// The pointer cannot be held inside the strip: movement beyond its edges counts as if it
+// stopped at the edge, so one wild move cannot take a weight to its bound. Escape during the
+// drag puts the weight back as it was at the press.
+TEST_F(StripGestureTest, WeightDragStaysWithinTheStripAndEscapePutsItBack)
+{
+    strip.BindRow(palette, STRIP_ROW_PALETTE, 5,
+                  [this](const StripNotice& n) {
+                      weightRequests.push_back(n);
+                      int32_t& weight = palette[size_t(n.fromCell)].weight;
+                      weight = std::max(1, weight + n.toId);
+                  },
+                  BAR_MIDDLE, kPaletteRowFlags);
+    palette[2].weight = 65;
+    for (uint32_t keys : {0u, uint32_t(STRIP_SHIFT)}) {
+        SCOPED_TRACE(keys);
+        const int32_t factor = keys ? kDragShiftFactor : 1;
+        weightRequests.clear();
+        EXPECT_FALSE(strip.CancelDrag());   // nothing to cancel
+        const StripPoint h = strip.HandleOf(CellCode(STRIP_ROW_PALETTE, 2))->centre;
+        strip.MouseMove(keys, h.x, h.y);
+        strip.ButtonDown(keys, h.x, h.y);
+        strip.MouseMove(keys, h.x, 400);   // far below the strip (41 pixels high)
+        ASSERT_EQ(weightRequests.size(), 1u);
+        EXPECT_EQ(weightRequests[0].toId, (h.y - 40) * factor);
+        strip.MouseMove(keys, h.x, 900);   // still beyond the edge: no change
+        EXPECT_EQ(weightRequests.size(), 1u);
+        strip.MouseMove(keys, h.x, -300);  // across the whole strip to beyond its top
+        ASSERT_EQ(weightRequests.size(), 2u);
+        EXPECT_EQ(weightRequests[1].toId, 40 * factor);
+        EXPECT_NE(palette[2].weight, 65);
+
+        const size_t noticesBefore = notices.size();
+        EXPECT_TRUE(strip.CancelDrag());
+        EXPECT_EQ(palette[2].weight, 65);
+        EXPECT_EQ(strip.DragCell(), kNoCell);
+        EXPECT_GT(notices.size(), noticesBefore);
+        EXPECT_NE(notices.back().code, NOTICE_DRAG);
+        const size_t requests = weightRequests.size();
+        strip.MouseMove(keys, h.x, 10);    // the drag is over
+        strip.ButtonUp(keys, h.x, 10);
+        EXPECT_EQ(weightRequests.size(), requests);
+        EXPECT_EQ(palette[2].weight, 65);
+    }
+}
+
 TEST_F(StripGestureTest, TerminalEntryOfAFixedLastRowHasNoHandle)
 {
     strip.BindRow(palette, STRIP_ROW_PALETTE, 4, nullptr, BAR_TOP, kPaletteRowFlags | ROW_FIXED_LAST);
