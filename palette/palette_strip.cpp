@@ -63,8 +63,10 @@ void Border(QPainter& p, PixelRect r, uint32_t flags, bool sunken, uint32_t back
 void Chevrons(QPainter& p, const PixelRect& r, int32_t half, bool down)
 {
     const int32_t cx = (r.left + r.right) / 2;
-    const int32_t cy = (r.top + r.bottom) / 2;
     const int32_t dir = down ? 1 : -1;
+    // The pair spans from the outer tip back to the inner chevron's arms; centre that span.
+    const int32_t span = half / 2 + 1 + half;
+    const int32_t cy = (r.top + r.bottom) / 2 - dir * (half / 2) + dir * (span / 2);
     p.setPen(Qt::black);
     for (int32_t k = 0; k < 2; ++k) {
         // Two chevrons, one inside the other's opening.

@@ -364,7 +364,11 @@ int32_t StripModel::ChevronHalfSize(int32_t row) const
         return 0;
     const Row& r = rows_[size_t(row)];
     const PixelRect& last = r.cells.back();
-    return std::max((std::min(last.Width(), last.Height()) - 6) / 2, 0);
+    const int32_t side = std::min(last.Width(), last.Height());
+    if (side >= 8)
+        return (side - 6) / 2;
+    // Too small for the usual margin: the smallest pair (3 x 3 pixels) inside a 2-pixel border.
+    return side - 4 >= 3 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -183,7 +183,8 @@ public:
     // The step graph of a weight row, first to last point; empty for other rows.
     std::vector<StripPoint> WeightGraph(int32_t row) const;
     std::optional<WeightHandle> HandleOf(int32_t code) const;
-    // Half the size of the reset chevrons of a button row; 0 draws none.
+    // Half the size of the reset chevrons of a button row: half the smaller side of its last
+    // cell less 6 pixels, at least 1 while a 3 x 3 pair fits inside the border; 0 draws none.
     int32_t ChevronHalfSize(int32_t row) const;
     int32_t HitTest(int32_t x, int32_t y) const;
     uint32_t Background() const { return background_; }

@@ -262,6 +262,14 @@ TEST_F(PaletteBarTest, PaintsTheGraphTheMarkerAndTheButtons)
     // The graph inverts the white cell under it.
     const std::vector<StripPoint> graph = Strip().Model().WeightGraph(STRIP_ROW_PALETTE);
     EXPECT_EQ(QColor(image.pixel(graph[1].x, graph[1].y)), QColor(Qt::black));
+    // The reset button shows its chevrons at the bar's default size.
+    const PixelRect reset = Strip().Model().CellRect(CellCode(STRIP_ROW_RESET, 0));
+    EXPECT_GT(Strip().Model().ChevronHalfSize(STRIP_ROW_RESET), 0) << reset.Width() << "x" << reset.Height();
+    int black = 0;
+    for (int y = reset.top + 2; y < reset.bottom - 2; ++y)
+        for (int x = reset.left + 2; x < reset.right - 2; ++x)
+            black += QColor(image.pixel(x, y)) == QColor(Qt::black);
+    EXPECT_GE(black, 5);
 }
 
 // The bar with and without flat bars: its tool group, the two groups' layout and help.

@@ -352,6 +352,25 @@ TEST_F(StripGestureTest, ChooserWritesNoMoreCustomColoursThanTheRowHas)
     EXPECT_EQ(memory.after, (std::array<PaletteEntry, 4>{}));
 }
 
+// The reset chevrons: half the cell less 6 pixels, and where that leaves nothing, the smallest
+// pair that fits inside the button's border (3 x 3 pixels).
+TEST(StripLayoutTest, ResetChevronsShowDownToSmallButtons)
+{
+    const StripRow rows[] = {{ROW_BUTTONS | ROW_RAISED | 1}, {}};
+    PaletteEntry reset = kResetButton;
+    struct Case {
+        int32_t width, height, half;
+    };
+    for (const Case& c : {Case{40, 20, 7}, Case{9, 30, 1}, Case{8, 8, 1}, Case{7, 12, 1}, Case{6, 6, 0},
+                          Case{3, 3, 0}}) {
+        StripModel strip;
+        strip.Create(0, rows, {});
+        strip.Relayout(c.width, c.height);
+        strip.BindRow(std::span(&reset, 1), 0, 1);
+        EXPECT_EQ(strip.ChevronHalfSize(0), c.half) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(StripGestureTest, HeldChannelButtonRepeatsOnTheTick)
 {
     Build(true);
