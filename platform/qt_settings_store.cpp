@@ -1,8 +1,11 @@
 #include "platform/qt_settings_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace zel {
 
@@ -10,17 +13,44 @@ namespace {
 
 constexpr char kSection[] = "Settings";
 constexpr char kRecentSection[] = "Recent File List";
+constexpr char kCompanyFolder[] = "Quillfen";
 
 QString Key(const char* section, const std::string& name)
 {
     return QString::fromLatin1(section) + '/' + QString::fromStdString(name);
 }
 
+// Where the user's own configuration lives: the folder of a user-scope file of QSettings.
+QString UserConfigFolder()
+{
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zel"));
+    return QFileInfo(probe.fileName()).absolutePath();
+}
+
 }  // namespace
+
+void KeepToolkitSettings(bool keep)
+{
+    static std::unique_ptr<QTemporaryDir> scratch;
+    static QString userFolder;
+    if (keep == !scratch) return;
+    if (keep) {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, userFolder);
+        scratch.reset();
+        return;
+    }
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()) return;
+    userFolder = UserConfigFolder();
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder->path());
+    scratch = std::move(folder);
+}
 
 QtSettingsStore::QtSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            "Quillfen", "Zel"))
+                                            kCompanyFolder, "Zel"))
 {
 }
 
@@ -75,7 +105,11 @@ bool QtSettingsStore::RemoveKey()
     settings_->clear();
     if (!Commit()) return false;
     const QString file = settings_->fileName();
-    return !QFile::exists(file) || QFile::remove(file);
+    if (QFile::exists(file) && !QFile::remove(file)) return false;
+    // The company's folder goes too when nothing else is left in it.
+    const QDir folder = QFileInfo(file).absoluteDir();
+    if (folder.dirName() == QLatin1String(kCompanyFolder)) QDir().rmdir(folder.absolutePath());
+    return true;
 }
 
 std::vector<std::string> QtSettingsStore::RecentFiles()

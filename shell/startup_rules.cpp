@@ -225,7 +225,11 @@ uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch)
     }
     {
         std::ifstream in(path, std::ios::binary);
-        if (in && !fs::is_directory(path)) return GF_SETTINGS_OK | GF_READ_SETTINGS;
+        if (in && !fs::is_directory(path)) {
+            // An empty file holds nothing yet: it is used, but there is nothing to read.
+            const bool empty = in.peek() == std::ifstream::traits_type::eof();
+            return empty ? GF_SETTINGS_OK : GF_SETTINGS_OK | GF_READ_SETTINGS;
+        }
     }
     std::error_code ec;
     const std::string full = fs::absolute(fs::path(path), ec).string();
