@@ -16,6 +16,7 @@
 #include "document/safe_file.h"
 #include "engine/render_worker.h"
 #include "export/bitmap_writer.h"
+#include "export/export_cli.h"
 #include "export/export_host.h"
 #include "export/export_rules.h"
 #include "export/png_writer.h"
@@ -447,7 +448,8 @@ void CBitmapDlg::Start()
     }
     std::ostream& stream = output->file.Stream();
     if (ImageFormatForName(fileName_) == ImageFormat::Png)
-        output->writer = MakePngWriter(stream, sizeX_, sizeY_, output->file.TemporaryPath());
+        output->writer = MakePngWriter(stream, sizeX_, sizeY_,
+                                       PngScratchBeside(output->file.TemporaryPath()));
     else
         output->writer = std::make_unique<BitmapWriter>(stream, sizeX_, sizeY_);
     if (!output->writer->WriteHeader()) {

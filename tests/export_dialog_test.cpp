@@ -169,6 +169,27 @@ TEST_F(ExportDialogTest, PngFromTheDialogHasTheBitmapsPixels)
     EXPECT_EQ(Entries(), std::vector<std::string>{"pic.png"});
 }
 
+// The longest names a folder takes: the temporary file and the PNG's scratch file both fit.
+TEST_F(ExportDialogTest, LongNamesExportAsBitmapAndPng)
+{
+    for (const char* suffix : {".bmp", ".png"}) {
+        SCOPED_TRACE(suffix);
+        const std::string name = std::string(250 - std::string(suffix).size(), 'n') + suffix;
+        ASSERT_EQ(name.size(), 250u);
+        CBitmapDlg& d = Open(Path(name), 24, 18);
+        d.StartOrStop();
+        ASSERT_TRUE(WaitEnd());
+        EXPECT_EQ(d.StatusText().toStdString(), "");
+        EXPECT_EQ(d.RowsDone(), 18);
+        QImage picture;
+        EXPECT_TRUE(picture.load(QString::fromStdString(Path(name))));
+        EXPECT_EQ(picture.size(), QSize(24, 18));
+        EXPECT_EQ(Entries(), std::vector<std::string>{name});
+        Close();
+        fs::remove(Path(name));
+    }
+}
+
 TEST_F(ExportDialogTest, OverwriteIsAskedAndAStoppedExportLeavesTheOldFile)
 {
     const std::string target = Path("old.bmp");
