@@ -10,11 +10,13 @@
 
 #include "document/zel_doc.h"
 #include "engine/render_worker.h"
+#include "fifo_guard.h"
 #include "frame_stubs.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
+#include "shell/startup_rules.h"
 #include "shell/app_state.h"
 #include "shell/main_frame.h"
 
@@ -325,6 +327,29 @@ TEST(QtSettingsStoreTest, ValuesRoundTripAndHandWrittenListsReadBack)
     EXPECT_EQ(store.ReadText("BitmapFile"), std::nullopt);
     EXPECT_TRUE(store.RemoveKey());
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A configuration file that is not a plain file is never opened: reading a FIFO would wait for
+// a writer before any window shows. The store reads as one that cannot be opened.
+TEST(QtSettingsStoreTest, FifoIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Zel.conf");
+    ASSERT_TRUE(MakeFifo(file.toStdString()));
+    std::unique_ptr<QtSettingsStore> store;
+    EXPECT_TRUE(EndsWithoutWaitingOn(file.toStdString(), [&] {
+        store = std::make_unique<QtSettingsStore>(file);
+        store->Value("GlobalFlags");
+    }));
+    EXPECT_TRUE(store->KeyExists());
+    EXPECT_FALSE(store->SectionReadable());
+    EXPECT_EQ(store->Value("GlobalFlags"), std::nullopt);
+    EXPECT_FALSE(store->SetValue("GlobalFlags", "1"));
+    uint32_t flags = 0;
+    int32_t announce = 0;
+    StoredSettings stored;
+    EXPECT_EQ(ReadStoredSettings(*store, flags, announce, stored), CantOpenKeyMessage());
+    EXPECT_TRUE(QFileInfo(file).exists());
 }
 
 }  // namespace
