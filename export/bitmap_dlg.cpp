@@ -247,7 +247,7 @@ CBitmapDlg::~CBitmapDlg()
     InstallProgressHook(false);
     // The worker ends a running export at its next row; until then it still writes the file.
     if (running_.load()) {
-        stopCode_ = RENDER_STOP;
+        StopExport();
         std::unique_lock<std::mutex> lock(endLock_);
         ended_.wait(lock, [this] { return !running_.load(); });
     }
@@ -369,7 +369,7 @@ void CBitmapDlg::done(int result)
     // Closing while the worker still writes: stop it first; the dialog closes at the end.
     if (exportFlags_ & BD_RUNNING) {
         closeWanted_ = true;
-        stopCode_ = RENDER_STOP;
+        StopExport();
         UpdateButtons();
         return;
     }
@@ -397,11 +397,17 @@ void CBitmapDlg::Ask(int textIndex, uint32_t bit)
 void CBitmapDlg::StartOrStop()
 {
     if (exportFlags_ & BD_RUNNING) {
-        stopCode_ = RENDER_STOP;
+        StopExport();
         UpdateButtons();
         return;
     }
     Start();
+}
+
+void CBitmapDlg::StopExport()
+{
+    stopCode_ = RENDER_STOP;
+    host_.BreakExportRow();
 }
 
 void CBitmapDlg::Start()
