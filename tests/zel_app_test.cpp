@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +163,36 @@ TEST_F(ZelAppTest, AMissingSettingsFileIsCreatedButNotRead)
     EXPECT_TRUE(Flags() & GF_SETTINGS_OK);
     EXPECT_FALSE(Flags() & (GF_READ_SETTINGS | GF_SETTINGS_READ));
     EXPECT_TRUE(App().messageText.Empty());
+}
+
+// A settings file that is a FIFO would hold the start before any window; it is refused with an
+// Urgent line and the program starts.
+TEST_F(ZelAppTest, ASettingsFileThatIsAFifoIsRefusedAndTheProgramStarts)
+{
+    const QString fifo = dir.filePath("data/Quillfen/Zel/ZelIni.Zel");
+    QDir().mkpath(QFileInfo(fifo).path());
+    ASSERT_TRUE(MakeFifo(fifo.toStdString()));
+    WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+    EXPECT_TRUE(EndsWithoutWaitingOn(fifo.toStdString(), [&] { Start(); }));
+    EXPECT_EQ(App().messageText.Text(), ("Can't open " + fifo).toStdString());
+    EXPECT_TRUE(UrgentShown(*app));
+    EXPECT_FALSE(Flags() & GF_SETTINGS_OK);
+}
+
+// A save of the settings file killed before its end leaves a temporary file beside it; the next
+// start removes it.
+TEST_F(ZelAppTest, StartUpRemovesWhatAKilledSaveOfTheSettingsFileLeft)
+{
+    const QString stale = WriteFile("data/Quillfen/Zel/ZelIni.Zel.~0123456789ab", "half a file");
+    const QString other = WriteFile("data/Quillfen/Zel/notes.~0123456789ab", "not ours");
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    for (const QString& file : {stale, other})
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.toLocal8Bit().constData(), times, 0), 0);
+    WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+    Start();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(Flags() & GF_SETTINGS_OK);
 }
 
 TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
