@@ -268,8 +268,8 @@ void CPaletteBar::SelectLevel(int32_t level)
     const EntryRef& ref = entryRefs_[size_t(current)];
     if (!ref.entries.empty()) {
         strip_->BindRow(ref.entries, STRIP_ROW_PALETTE, ref.Count(),
-                        [this](const StripNotice& n) {
-                            editor_.ChangeWeight(n.fromId, n.fromCell, n.toId);
+                        [this](const WeightRequest& r) {
+                            editor_.ChangeWeight(r.rowId, r.cell, r.delta);
                         },
                         current, style);
     }
