@@ -355,9 +355,17 @@ void CPaletteBar::ShiftKey(bool down)
     strip_->ShiftKey(down);
 }
 
-QIcon CPaletteBar::LevelIcon(int32_t level) const
+QIcon CPaletteBar::LevelIcon(int32_t level)
 {
     const QSize size = levelButton_->size().expandedTo(QSize(12, 10));
+    if (size != levelIconSize_) {
+        levelIconSize_ = size;
+        levelIcons_.fill(QIcon());
+    }
+    const auto index = std::size_t(std::clamp(level, LEVEL_TOP, LEVEL_BOTTOM) - LEVEL_TOP);
+    QIcon& icon = levelIcons_[index];
+    if (!icon.isNull())
+        return icon;
     QPixmap pixmap(size);
     pixmap.fill(palette().color(QPalette::Button));
     QPainter p(&pixmap);
@@ -368,7 +376,9 @@ QIcon CPaletteBar::LevelIcon(int32_t level) const
     };
     fill(image.column, kLevelColumnColour);
     fill(image.bar, kLevelBarColour);
-    return QIcon(pixmap);
+    p.end();
+    icon = QIcon(pixmap);
+    return icon;
 }
 
 void CPaletteBar::mousePressEvent(QMouseEvent* event)

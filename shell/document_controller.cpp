@@ -224,6 +224,9 @@ bool DocumentController::SaveFile(const std::string& path)
 
 void DocumentController::AddRecentFile(const std::string& path)
 {
+    // Like every other setting, the list exists only once the program is registered.
+    if (!(Flags() & GF_REGISTERED))
+        return;
     std::vector<std::string> files = recentFiles_;
     std::erase(files, path);
     files.insert(files.begin(), path);

@@ -199,6 +199,7 @@ private:
     void RouteToView(int32_t code);
     void RebuildRecentMenu();
     uint32_t StatusWord() const;
+    bool DocumentChanged() const;
     int32_t PictureCount() const;
     uint32_t FrameBits() const { return frameFlags.load(); }
     void SetFrameBits(uint32_t bits, bool on);

@@ -114,6 +114,8 @@ TEST_F(DocumentControllerTest, DialogsStartInTheLastFolderUsed)
     EXPECT_EQ(document.reads.back(), "/data/zel/one.zel");
     EXPECT_EQ(files.Path(), "/data/zel/one.zel");
     EXPECT_EQ(files.Title(), "one.zel - Zelvista");
+    // Not registered: no recent files.
+    EXPECT_TRUE(files.RecentFiles().empty());
 
     files.SaveAs();
     EXPECT_TRUE(host.requests[1].save);
@@ -144,6 +146,7 @@ TEST_F(DocumentControllerTest, ARegisteredApplicationStoresFolderAndRecentFiles)
 
 TEST_F(DocumentControllerTest, RecentFilesKeepFourNewestFirstAndLoseMissingOnes)
 {
+    SetFlags(GF_REGISTERED);
     for (const char* name : {"/a.zel", "/b.zel", "/c.zel", "/d.zel", "/e.zel", "/c.zel"})
         ASSERT_TRUE(files.OpenFile(name));
     EXPECT_EQ(files.RecentFiles(), (std::vector<std::string>{"/c.zel", "/e.zel", "/d.zel", "/b.zel"}));
@@ -205,6 +208,7 @@ TEST_F(DocumentControllerTest, AFailedReadSaysWhatTheDocumentReported)
 
 TEST_F(DocumentControllerTest, AFailedWriteKeepsTheNameAndSaysSo)
 {
+    SetFlags(GF_REGISTERED);
     ASSERT_TRUE(files.SaveFile("/kept.zel"));
     document.writeOk = false;
     EXPECT_FALSE(files.SaveFile("/other.zel"));

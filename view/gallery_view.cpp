@@ -53,8 +53,10 @@ uint32_t CZelView::GalleryCommand(int32_t code)
     std::atomic<uint32_t>& viewFlags = state_.viewFlags;
     GlobalFlags &= ~GF_RECORD_STATS;
     if (code < 0) {
-        // The running render paints placeholders for the thumbnails left.
+        // The running render paints placeholders for the thumbnails left, starting with the
+        // one being drawn.
         viewFlags |= VF_SKIP_THUMBNAILS;
+        worker_->BreakRow();
         return viewFlags;
     }
     if (viewFlags & VF_PREVIEW)

@@ -495,6 +495,11 @@ void CZelView::SetExportDialog(CBitmapDlg* dialog)
     exportDialog_ = dialog;
 }
 
+void CZelView::BreakExportRow()
+{
+    worker_->BreakRow();
+}
+
 TickHooks* CZelView::ExportTicks()
 {
     return state_.frame != nullptr ? state_.frame->Ticks() : nullptr;
