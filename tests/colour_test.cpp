@@ -322,8 +322,9 @@ TEST(ValueColourTest, EveryValueOfEveryTemplateMatchesTheSegmentArithmetic)
 
 TEST(ValueColourTest, WarningsComeWithTheFirstUseOfAValue)
 {
+    Picture p = ZeroWeightTopPicture();
     ColourTable table;
-    BuildColourTable(table, ZeroWeightTopPicture());
+    BuildColourTable(table, p);
     internalErrors = 0;
     EXPECT_EQ(ValueColour(table, 100), kRed);
     EXPECT_EQ(internalErrors.load(), IE_ZERO_WEIGHT);
