@@ -124,6 +124,8 @@ QWidget* MakeControl(const ControlSpec& entry, QWidget* parent)
                                              "QPushButton:hover { text-decoration: underline; }"));
         return button;
     }
+    case ControlKind::Custom:
+        break;
     }
     return nullptr;
 }
@@ -201,6 +203,27 @@ CDialogBase::CDialogBase(QWidget* parent, const QString& caption)
         setWindowTitle(caption);
     }
     installEventFilter(this);
+}
+
+std::vector<LayoutEntry> LayoutOf(const LayoutEntry& window, std::span<const DialogRow> rows)
+{
+    std::vector<LayoutEntry> table;
+    table.reserve(rows.size() + 2);
+    table.push_back(window);
+    for (const DialogRow& row : rows)
+        table.push_back({row.id, row.x, row.y, row.width, row.height, row.help});
+    table.push_back({0});
+    return table;
+}
+
+void CDialogBase::CreateControls(std::span<const DialogRow> rows)
+{
+    for (const DialogRow& row : rows) {
+        if (row.kind == ControlKind::Custom)
+            continue;
+        const ControlSpec spec{row.id, row.kind, row.text, row.bitmap};
+        CreateControls(std::span<const ControlSpec>(&spec, 1));
+    }
 }
 
 void CDialogBase::CreateControls(std::span<const ControlSpec> specs)

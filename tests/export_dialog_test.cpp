@@ -446,7 +446,7 @@ TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
     EXPECT_EQ(ReadAll(Path("new.bmp")), CommandLineBitmap(64, 150));
     // The view lays its own picture out again and draws it.
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
 }
 
 TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
@@ -458,7 +458,7 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     EXPECT_TRUE(view->ViewFlags() & VF_PREVIEW);
     ASSERT_TRUE(WaitIdle(jobsBefore + 1));
     // 1024 x 768 halved until below 196 x 146: 128 x 96, centred.
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{36, 27, 164, 123}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{36, 27, 164, 123}));
     const uint32_t background = view->Surface().PixelAt(2, 2);
     EXPECT_EQ(background, kViewBackground);
     EXPECT_NE(view->Surface().PixelAt(100, 75), kViewBackground);
@@ -468,7 +468,7 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     view->MouseEvent(50, 50, MOUSE_RIGHT_UP, 0);
     EXPECT_FALSE(view->ViewFlags() & VF_PREVIEW);
     ASSERT_TRUE(WaitIdle(jobsBefore + 2));
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
 
     // Without an earlier export the preview takes the view's own size.
     view->SetLastExportSize(0, view->LastExportY());
@@ -476,7 +476,7 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     EXPECT_EQ(view->LastExportX(), 200);
     EXPECT_EQ(view->LastExportY(), 150);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{50, 37, 150, 112}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{50, 37, 150, 112}));
 }
 
 TEST_F(ExportDialogTest, PreviewOfATinyViewEnds)
@@ -486,7 +486,7 @@ TEST_F(ExportDialogTest, PreviewOfATinyViewEnds)
     view->SetLastExportSize(20000, 20000);
     view->PreviewBitmap();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{1, 1, 2, 2}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{1, 1, 2, 2}));
 }
 
 }  // namespace
