@@ -17,6 +17,7 @@
 #include "engine/base_surface.h"
 #include "engine/filters.h"
 #include "model/app_pictures.h"
+#include "clipped_texts.h"
 #include "model/global_flags.h"
 #include "palette/calc_panel.h"
 #include "platform/paint_surface.h"
@@ -606,6 +607,30 @@ TEST_F(PaletteDlgTest, EscapeDuringADigitDragPutsTheValueBack)
     EXPECT_EQ(Option(OO_ITERAT), 1024);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// Every text shows in full, with the calculator shown and hidden, in the small and the large
+// dialog; run at other scales as well.
+TEST_F(PaletteDlgTest, NothingIsClipped)
+{
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        if (large)
+            GlobalFlags |= GF_LARGE_DIALOG;
+        Open();
+        for (bool calculator : {false, true}) {
+            SCOPED_TRACE(calculator);
+            if (calculator)
+                Click(IDC_PAL_CALCULATOR);
+            QCoreApplication::processEvents();
+            for (const std::string& line : ClippedTexts(*dialog))
+                ADD_FAILURE() << line;
+            // The border's "%" stands clear of the value box it labels.
+            EXPECT_LE(dialog->Control(1146)->geometry().right(), dialog->Control(IDC_PAL_BORDER)->geometry().left());
+        }
+        dialog.reset();
+        GlobalFlags &= ~GF_LARGE_DIALOG;
+    }
 }
 
 TEST_F(PaletteDlgTest, TheLargeDialogTakesTheSystemFont)
