@@ -687,12 +687,12 @@ void StripModel::MouseMove(uint32_t keys, int32_t x, int32_t y)
         }
         Row& row = RowOf(dragCell_);
         if (row.weightCallback) {
-            row.weightCallback({NOTICE_DRAG, row.desc.id, dragCell_ & 0xFF, delta, 0});
+            row.weightCallback({row.desc.id, dragCell_ & 0xFF, delta});
             Changed();
         }
         Repaint();
         StripNotice drag = MakeNotice(NOTICE_DRAG, kNoCell, dragCell_);
-        drag.fromId = speed;
+        drag.speed = speed;
         Notify(drag);
         return;
     }

@@ -99,6 +99,7 @@ struct StripNotice {
     int32_t fromCell = kNoCell;
     int32_t toId = -1;
     int32_t toCell = kNoCell;
+    int32_t speed = 0;  // NOTICE_DRAG: 0 plain, 1 with Shift or Control, 2 with both (or the right button)
     bool operator==(const StripNotice&) const = default;
 };
 
@@ -113,9 +114,14 @@ struct WeightHandle {
     StripPoint centre;
 };
 
-// A weight drag's request: code NOTICE_DRAG, fromId the row's id, fromCell the cell's index in
-// its row, toId the wanted change of its weight.
-using WeightCallback = std::function<void(const StripNotice&)>;
+// A weight drag's request: the wanted change of one cell's weight.
+struct WeightRequest {
+    int32_t rowId = -1;  // the id the row was bound with
+    int32_t cell = 0;    // the cell's index in its row
+    int32_t delta = 0;
+    bool operator==(const WeightRequest&) const = default;
+};
+using WeightCallback = std::function<void(const WeightRequest&)>;
 
 // Per-channel steps (red, green, blue) of each adjust code.
 struct ChannelSteps {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -25,6 +26,25 @@ QString UserConfigFolder()
 {
     const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zel"));
     return QFileInfo(probe.fileName()).absolutePath();
+}
+
+// Anything at the file's place that is not a plain file (a FIFO, a device, a folder): reading
+// it could wait for ever, so it is never opened. Only the name's type is looked at.
+bool RefusedFile(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.exists() && !info.isFile();
+}
+
+// Where the user's own store keeps its file; empty where it is not a file of ours.
+QString UserStoreFile()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return {};
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quillfen/Zel.conf");
+#endif
 }
 
 }  // namespace
@@ -49,30 +69,37 @@ void KeepToolkitSettings(bool keep)
 }
 
 QtSettingsStore::QtSettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            kCompanyFolder, "Zel"))
 {
+    const QString file = UserStoreFile();
+    refused_ = !file.isEmpty() && RefusedFile(file);
+    if (!refused_)
+        settings_ = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                kCompanyFolder, "Zel");
 }
 
-QtSettingsStore::QtSettingsStore(const QString& file)
-    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat))
+QtSettingsStore::QtSettingsStore(const QString& file) : refused_(RefusedFile(file))
 {
+    if (!refused_)
+        settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
 QtSettingsStore::~QtSettingsStore() = default;
 
 bool QtSettingsStore::KeyExists()
 {
+    if (refused_) return true;
     return QFile::exists(settings_->fileName()) || !settings_->allKeys().isEmpty();
 }
 
 bool QtSettingsStore::SectionReadable()
 {
+    if (refused_) return false;
     return settings_->status() == QSettings::NoError;
 }
 
 std::optional<std::string> QtSettingsStore::Value(const std::string& name)
 {
+    if (refused_) return std::nullopt;
     const QVariant value = settings_->value(Key(kSection, name));
     if (!value.isValid()) return std::nullopt;
     // An unquoted text with commas comes back as a list.
@@ -84,24 +111,28 @@ std::optional<std::string> QtSettingsStore::Value(const std::string& name)
 
 bool QtSettingsStore::Commit()
 {
+    if (refused_) return false;
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }
 
 bool QtSettingsStore::SetValue(const std::string& name, const std::string& text)
 {
+    if (refused_) return false;
     settings_->setValue(Key(kSection, name), QString::fromStdString(text));
     return Commit();
 }
 
 bool QtSettingsStore::RemoveValue(const std::string& name)
 {
+    if (refused_) return false;
     settings_->remove(Key(kSection, name));
     return Commit();
 }
 
 bool QtSettingsStore::RemoveKey()
 {
+    if (refused_) return false;
     settings_->clear();
     if (!Commit()) return false;
     const QString file = settings_->fileName();
@@ -115,6 +146,7 @@ bool QtSettingsStore::RemoveKey()
 std::vector<std::string> QtSettingsStore::RecentFiles()
 {
     std::vector<std::string> files;
+    if (refused_) return files;
     for (int k = 1; k <= kRecentFileCount; ++k) {
         const QString file =
             settings_->value(Key(kRecentSection, "File" + std::to_string(k))).toString();
@@ -125,6 +157,7 @@ std::vector<std::string> QtSettingsStore::RecentFiles()
 
 bool QtSettingsStore::SetRecentFiles(const std::vector<std::string>& files)
 {
+    if (refused_) return false;
     settings_->remove(kRecentSection);
     for (std::size_t k = 0; k < files.size() && k < std::size_t(kRecentFileCount); ++k)
         settings_->setValue(Key(kRecentSection, "File" + std::to_string(k + 1)),

@@ -1,6 +1,7 @@
 #pragma once
 // The settings store on QSettings: the registry key on Windows, the user's configuration
-// file elsewhere, under "Quillfen"/"Zel" with the section "Settings".
+// file elsewhere, under "Quillfen"/"Zel" with the section "Settings". A configuration file
+// that is not a plain file is never opened.
 
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
 private:
     bool Commit();
 
+    // The file is there but is no plain file: the store reads as one that cannot be opened and
+    // writes nothing.
+    bool refused_ = false;
     std::unique_ptr<QSettings> settings_;
 };
 

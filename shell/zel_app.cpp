@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "document/safe_file.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/internal_errors.h"
@@ -70,6 +71,8 @@ void CZelApp::ReadSettings()
         const std::optional<std::string> path = ExpandPath(stored);
         if (path) {
             app.settingsPath = *path;
+            // What a save killed before its end left beside the settings file.
+            RemoveStaleTemporaries(*path);
             settingsResult_ = PrepareSettingsFile(*path, app.scratch);
         } else {
             app.scratch = Text(TX_CANT_CREATE) + stored;
@@ -149,6 +152,7 @@ bool CZelApp::InitInstance(const QStringList& files)
 
 int RunZelWindow(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     application.setWindowIcon(ZelIcon(kIconProgram));
     QtSettingsStore store;

@@ -92,7 +92,10 @@ TEST_F(MainFrameTest, UrgentComesWithTheFirstMessageAndGoesWithTheReport)
     EXPECT_FALSE(UrgentOnMenuBar());
     EXPECT_FALSE(frame->frameFlags.load() & FRAME_URGENT);
     EXPECT_TRUE(App().messageText.Empty());
-    EXPECT_FALSE(frame->ExecuteCommand(ID_URGENT) && reports.size() > 1 && reports[1].warning);
+    // The messages were read: the same command now shows the plain report.
+    EXPECT_TRUE(frame->ExecuteCommand(ID_URGENT));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[1].warning);
 }
 
 TEST_F(MainFrameTest, InfoWithoutMessagesIsAPlainReport)
@@ -605,7 +608,7 @@ TEST_F(MainFrameTest, AMissingRecentFileLeavesTheList)
     QFile(path).remove();
     frame->SetRecentFiles({path, "/tmp/b.zel"});
     doc.readOutcome = ReadOutcome::NotRead;
-    EXPECT_FALSE(frame->ExecuteCommand(ID_FILE_MRU_FIRST) && frame->RecentFiles().contains(path));
+    EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FIRST));
     EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/b.zel"});
 }
 

@@ -1,5 +1,7 @@
 #include "palette/palette_bar.h"
 
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -95,6 +97,19 @@ TEST_F(PaletteBarTest, LevelButtonCyclesTheLevels)
         // The extra row is back on the spare colours.
         EXPECT_EQ(model.RowDescription(STRIP_ROW_EXTRA).id, BAR_SPARES);
     }
+}
+
+// Each level's icon is made once: the toolkit keeps a scaled copy of every icon it draws, so a
+// new icon per click would grow its cache with every change of level.
+TEST_F(PaletteBarTest, LevelIconsAreMadeOnce)
+{
+    std::set<qint64> icons;
+    for (int click = 0; click < 30; ++click) {
+        QTest::mouseClick(bar->LevelButton(), Qt::LeftButton);
+        bar->LevelButton()->grab();  // drawn, as on the screen
+        icons.insert(bar->LevelButton()->icon().cacheKey());
+    }
+    EXPECT_EQ(icons.size(), 3u);
 }
 
 TEST_F(PaletteBarTest, LevelSpinStepsTheOffsetOnTheBottomLevel)

@@ -9,6 +9,7 @@
 
 #include "model/global_flags.h"
 #include "platform/settings_store.h"
+#include "fifo_guard.h"
 #include "temp_folder.h"
 
 namespace zel {
@@ -268,6 +269,19 @@ TEST_F(PrepareSettingsFileTest, FileThatCannotBeCreatedIsNamed)
     std::string scratch;
     EXPECT_EQ(PrepareSettingsFile(file.string(), scratch), 0u);
     EXPECT_EQ(scratch, "Can't open " + file.string());
+}
+
+TEST_F(PrepareSettingsFileTest, FifoIsRefusedWithoutWaiting)
+{
+    const fs::path file = root / "ZelIni.Zel";
+    ASSERT_TRUE(MakeFifo(file.string()));
+    std::string scratch;
+    uint32_t result = 1;
+    EXPECT_TRUE(EndsWithoutWaitingOn(file.string(),
+                                     [&] { result = PrepareSettingsFile(file.string(), scratch); }));
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(scratch, "Can't open " + file.string());
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 TEST_F(PrepareSettingsFileTest, EmptyPathFails)

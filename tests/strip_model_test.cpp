@@ -182,7 +182,7 @@ protected:
         strip.Relayout(185, 41);
         strip.BindRow(channels, STRIP_ROW_CHANNELS, 8);
         strip.BindRow(palette, STRIP_ROW_PALETTE, 5,
-                      [this](const StripNotice& n) { weightRequests.push_back(n); }, BAR_MIDDLE,
+                      [this](const WeightRequest& r) { weightRequests.push_back(r); }, BAR_MIDDLE,
                       kPaletteRowFlags);
         strip.BindRow(spares, STRIP_ROW_EXTRA, 3, nullptr, BAR_SPARES);
         strip.BindRow(std::span(&reset, 1), STRIP_ROW_RESET, 1);
@@ -219,7 +219,7 @@ protected:
     std::array<PaletteEntry, 3> spares{};
     PaletteEntry reset = kResetButton;
     std::vector<StripNotice> notices;
-    std::vector<StripNotice> weightRequests;
+    std::vector<WeightRequest> weightRequests;
     int changes = 0;
     bool repeating = false;
     int chooserRuns = 0;
@@ -473,17 +473,14 @@ TEST_F(StripGestureTest, WeightDragMultipliers)
         EXPECT_EQ(notices.back().code, NOTICE_GRAB);
         strip.MouseMove(c.keys, h.x, h.y - 3);
         ASSERT_EQ(weightRequests.size(), 1u);
-        EXPECT_EQ(weightRequests[0].fromId, BAR_MIDDLE);
-        EXPECT_EQ(weightRequests[0].fromCell, 2);
-        EXPECT_EQ(weightRequests[0].toId, c.delta) << c.keys;
+        EXPECT_EQ(weightRequests[0], (WeightRequest{BAR_MIDDLE, 2, c.delta})) << c.keys;
         EXPECT_EQ(notices.back().code, NOTICE_DRAG);
-        EXPECT_EQ(notices.back().fromId, c.speed);
+        EXPECT_EQ(notices.back().speed, c.speed);
         EXPECT_EQ(notices.back().toCell, CellCode(STRIP_ROW_PALETTE, 2));
         // The drag is relative to the last position, down as well as up.
         strip.MouseMove(c.keys, h.x + 40, h.y - 1);
         ASSERT_EQ(weightRequests.size(), 2u);
-        EXPECT_EQ(weightRequests[1].toId, -c.delta * 2 / 3);
-        EXPECT_EQ(weightRequests[1].fromCell, 2);
+        EXPECT_EQ(weightRequests[1], (WeightRequest{BAR_MIDDLE, 2, -c.delta * 2 / 3}));
         strip.ButtonUp(c.keys, h.x, h.y - 1);
         EXPECT_EQ(strip.DragCell(), kNoCell);
     }

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,11 +19,13 @@
 
 #include "document/zel_doc.h"
 #include "engine/render_worker.h"
+#include "fifo_guard.h"
 #include "frame_stubs.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
+#include "shell/startup_rules.h"
 #include "shell/app_state.h"
 #include "shell/main_frame.h"
 
@@ -182,6 +189,36 @@ TEST_F(ZelAppTest, ASettingsFileIsNeverLeftEmpty)
         EXPECT_TRUE(Flags() & GF_SETTINGS_READ);
         app.reset();
     }
+}
+
+// A settings file that is a FIFO would hold the start before any window; it is refused with an
+// Urgent line and the program starts.
+TEST_F(ZelAppTest, ASettingsFileThatIsAFifoIsRefusedAndTheProgramStarts)
+{
+    const QString fifo = dir.filePath("data/Quillfen/Zel/ZelIni.Zel");
+    QDir().mkpath(QFileInfo(fifo).path());
+    ASSERT_TRUE(MakeFifo(fifo.toStdString()));
+    WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+    EXPECT_TRUE(EndsWithoutWaitingOn(fifo.toStdString(), [&] { Start(); }));
+    EXPECT_EQ(App().messageText.Text(), ("Can't open " + fifo).toStdString());
+    EXPECT_TRUE(UrgentShown(*app));
+    EXPECT_FALSE(Flags() & GF_SETTINGS_OK);
+}
+
+// A save of the settings file killed before its end leaves a temporary file beside it; the next
+// start removes it.
+TEST_F(ZelAppTest, StartUpRemovesWhatAKilledSaveOfTheSettingsFileLeft)
+{
+    const QString stale = WriteFile("data/Quillfen/Zel/ZelIni.Zel.~0123456789ab", "half a file");
+    const QString other = WriteFile("data/Quillfen/Zel/notes.~0123456789ab", "not ours");
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    for (const QString& file : {stale, other})
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.toLocal8Bit().constData(), times, 0), 0);
+    WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+    Start();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(Flags() & GF_SETTINGS_OK);
 }
 
 TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
@@ -405,6 +442,27 @@ TEST(QtSettingsStoreTest, ToolkitStateStaysOffTheDiskUntilRegistered)
     KeepToolkitSettings(true);
     writeToolkitState();
     EXPECT_TRUE(QFile::exists(toolkitFile));
+// A configuration file that is not a plain file is never opened: reading a FIFO would wait for
+// a writer before any window shows. The store reads as one that cannot be opened.
+TEST(QtSettingsStoreTest, FifoIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Zel.conf");
+    ASSERT_TRUE(MakeFifo(file.toStdString()));
+    std::unique_ptr<QtSettingsStore> store;
+    EXPECT_TRUE(EndsWithoutWaitingOn(file.toStdString(), [&] {
+        store = std::make_unique<QtSettingsStore>(file);
+        store->Value("GlobalFlags");
+    }));
+    EXPECT_TRUE(store->KeyExists());
+    EXPECT_FALSE(store->SectionReadable());
+    EXPECT_EQ(store->Value("GlobalFlags"), std::nullopt);
+    EXPECT_FALSE(store->SetValue("GlobalFlags", "1"));
+    uint32_t flags = 0;
+    int32_t announce = 0;
+    StoredSettings stored;
+    EXPECT_EQ(ReadStoredSettings(*store, flags, announce, stored), CantOpenKeyMessage());
+    EXPECT_TRUE(QFileInfo(file).exists());
 }
 
 }  // namespace
