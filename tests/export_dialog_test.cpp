@@ -149,6 +149,21 @@ TEST_F(ExportDialogTest, ExportEqualsTheCommandLineByteForByte)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.BMP"}));
 }
 
+// A finished export shows the full bar for a moment, then the status goes back to its text;
+// a later export starts from an empty bar.
+TEST_F(ExportDialogTest, TheFullBarGivesWayAfterAFinish)
+{
+    CBitmapDlg& d = Open(Path("bar.bmp"), 40, 30);
+    auto* status = d.ControlAs<ExportStatusBox>(IDC_BD_STATUS);
+    ASSERT_NE(status, nullptr);
+    d.StartOrStop();
+    ASSERT_TRUE(WaitEnd());
+    EXPECT_TRUE(status->ShowsBar());
+    EXPECT_EQ(status->Progress(), 256);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->ShowsBar(); }, 5000));
+    EXPECT_EQ(d.ControlText(IDC_BD_TIME), "00:00:00");
+}
+
 TEST_F(ExportDialogTest, PngFromTheDialogHasTheBitmapsPixels)
 {
     CBitmapDlg& d = Open(Path("pic.png"), 40, 30);
