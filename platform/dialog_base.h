@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include <QDialog>
 #include <QRect>
@@ -89,12 +90,15 @@ public:
     void Watch(QWidget* widget);
     // The help index at a point of the window's client area.
     int32_t HelpAt(QPoint client) const;
+    // Whether help was sent since the last call: what the window leaves in the status bar.
+    bool TakeSent() { return std::exchange(sent_, false); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget& window_;
+    bool sent_ = false;
     std::span<const LayoutEntry> table_;
     const int32_t* excluded_ = nullptr;
 };
@@ -133,6 +137,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
