@@ -352,6 +352,30 @@ TEST_F(ExportDialogTest, BusyViewRefusesUntilItsRenderEnds)
     EXPECT_EQ(ReadAll(Path("busy.bmp")), CommandLineBitmap(16, 16));
 }
 
+// While an export keeps the worker, a resized view shows the picture it had, not black or
+// whatever lay under it.
+TEST_F(ExportDialogTest, AResizedViewShowsItsLastPictureDuringAnExport)
+{
+    ASSERT_TRUE(WaitIdle());
+    const QImage before = view->grab().toImage();
+    engine->hold = true;
+    CBitmapDlg& d = Open(Path("held.bmp"), 64, 64);
+    d.StartOrStop();
+    ASSERT_TRUE(d.ExportFlags() & BD_RUNNING);
+    view->resize(260, 190);
+    QCoreApplication::processEvents();
+    const QImage during = view->grab().toImage();
+    ASSERT_EQ(during.size(), QSize(260, 190));
+    int same = 0;
+    for (int y = 0; y < before.height(); y += 7)
+        for (int x = 0; x < before.width(); x += 7)
+            same += during.pixel(x, y) == before.pixel(x, y);
+    const int samples = ((before.height() + 6) / 7) * ((before.width() + 6) / 7);
+    EXPECT_GE(same * 10, samples * 9);
+    engine->hold = false;
+    ASSERT_TRUE(WaitEnd());
+}
+
 TEST_F(ExportDialogTest, ClosingDuringAnExportStopsItFirst)
 {
     const std::string target = Path("big.bmp");
