@@ -492,10 +492,10 @@ TEST_F(StripGestureTest, WeightDragMultipliers)
 TEST_F(StripGestureTest, WeightDragStaysWithinTheStripAndEscapePutsItBack)
 {
     strip.BindRow(palette, STRIP_ROW_PALETTE, 5,
-                  [this](const WeightRequest& n) {
-                      weightRequests.push_back(n);
-                      int32_t& weight = palette[size_t(n.cell)].weight;
-                      weight = std::max(1, weight + n.delta);
+                  [this](const WeightRequest& r) {
+                      weightRequests.push_back(r);
+                      int32_t& weight = palette[size_t(r.cell)].weight;
+                      weight = std::max(1, weight + r.delta);
                   },
                   BAR_MIDDLE, kPaletteRowFlags);
     palette[2].weight = 65;
