@@ -184,6 +184,7 @@ bool HelpWatcher::eventFilter(QObject* watched, QEvent* event)
         const auto* pointer = static_cast<QSinglePointEvent*>(event);
         const QPoint client = window_.mapFromGlobal(pointer->globalPosition().toPoint());
         SendHelp(HelpAt(client));
+        sent_ = true;
         break;
     }
     default:
@@ -311,6 +312,14 @@ void CDialogBase::showEvent(QShowEvent* event)
 {
     if (!laidOut_) Relayout();
     QDialog::showEvent(event);
+}
+
+void CDialogBase::hideEvent(QHideEvent* event)
+{
+    // The help of a control is about this window: it goes with it, and "Ready" comes back.
+    constexpr int32_t kReadyHelp = 1;
+    if (help_->TakeSent()) SendHelp(kReadyHelp);
+    QDialog::hideEvent(event);
 }
 
 void CDialogBase::paintEvent(QPaintEvent* event)

@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -106,12 +107,15 @@ public:
     void Watch(QWidget* widget);
     // The help index at a point of the window's client area.
     int32_t HelpAt(QPoint client) const;
+    // Whether help was sent since the last call: what the window leaves in the status bar.
+    bool TakeSent() { return std::exchange(sent_, false); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget& window_;
+    bool sent_ = false;
     std::span<const LayoutEntry> table_;
     const int32_t* excluded_ = nullptr;
 };
@@ -152,6 +156,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -32,6 +32,7 @@
 #include "palette/palette_strip.h"
 #include "platform/app_tick.h"
 #include "platform/dialog_base.h"
+#include "platform/menu_keys.h"
 #include "platform/paint_surface.h"
 #include "platform/report_box.h"
 #include "platform/resources.h"
@@ -199,6 +200,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     setAcceptDrops(true);
 
     commands_->BuildMenuBar(menuBar(), kMainMenu, kMainMenuSize);
+    new MenuBarKeys(menuBar());
     commands_->AddAccelerators(kAccelerators, kAcceleratorCount);
     CreateBars();
     BindCommands();

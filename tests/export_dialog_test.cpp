@@ -149,6 +149,21 @@ TEST_F(ExportDialogTest, ExportEqualsTheCommandLineByteForByte)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.BMP"}));
 }
 
+// A finished export shows the full bar for a moment, then the status goes back to its text;
+// a later export starts from an empty bar.
+TEST_F(ExportDialogTest, TheFullBarGivesWayAfterAFinish)
+{
+    CBitmapDlg& d = Open(Path("bar.bmp"), 40, 30);
+    auto* status = d.ControlAs<ExportStatusBox>(IDC_BD_STATUS);
+    ASSERT_NE(status, nullptr);
+    d.StartOrStop();
+    ASSERT_TRUE(WaitEnd());
+    EXPECT_TRUE(status->ShowsBar());
+    EXPECT_EQ(status->Progress(), 256);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->ShowsBar(); }, 5000));
+    EXPECT_EQ(d.ControlText(IDC_BD_TIME), "00:00:00");
+}
+
 TEST_F(ExportDialogTest, PngFromTheDialogHasTheBitmapsPixels)
 {
     CBitmapDlg& d = Open(Path("pic.png"), 40, 30);
@@ -335,6 +350,30 @@ TEST_F(ExportDialogTest, BusyViewRefusesUntilItsRenderEnds)
     d.StartOrStop();
     ASSERT_TRUE(WaitEnd());
     EXPECT_EQ(ReadAll(Path("busy.bmp")), CommandLineBitmap(16, 16));
+}
+
+// While an export keeps the worker, a resized view shows the picture it had, not black or
+// whatever lay under it.
+TEST_F(ExportDialogTest, AResizedViewShowsItsLastPictureDuringAnExport)
+{
+    ASSERT_TRUE(WaitIdle());
+    const QImage before = view->grab().toImage();
+    engine->hold = true;
+    CBitmapDlg& d = Open(Path("held.bmp"), 64, 64);
+    d.StartOrStop();
+    ASSERT_TRUE(d.ExportFlags() & BD_RUNNING);
+    view->resize(260, 190);
+    QCoreApplication::processEvents();
+    const QImage during = view->grab().toImage();
+    ASSERT_EQ(during.size(), QSize(260, 190));
+    int same = 0;
+    for (int y = 0; y < before.height(); y += 7)
+        for (int x = 0; x < before.width(); x += 7)
+            same += during.pixel(x, y) == before.pixel(x, y);
+    const int samples = ((before.height() + 6) / 7) * ((before.width() + 6) / 7);
+    EXPECT_GE(same * 10, samples * 9);
+    engine->hold = false;
+    ASSERT_TRUE(WaitEnd());
 }
 
 TEST_F(ExportDialogTest, ClosingDuringAnExportStopsItFirst)

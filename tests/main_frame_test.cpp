@@ -128,6 +128,46 @@ TEST_F(MainFrameTest, InfoAndCurObjectArePresentOnlyWithTheirFlags)
     EXPECT_TRUE(reports[0].text.startsWith("3 - object selected ident: $Zel"));
 }
 
+// The menus keep their texts (two "&O" in File, two "&P" in Tools, four menus without access
+// keys); F10, or Alt pressed and released alone, opens the menu bar from the keyboard.
+TEST_F(MainFrameTest, F10AndALoneAltOpenTheMenuBar)
+{
+    QMenuBar* bar = frame->menuBar();
+    ASSERT_FALSE(bar->actions().isEmpty());
+    EXPECT_EQ(bar->actions().first()->text(), "File");
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QWidget* focus = view;
+    focus->setFocus();
+    auto closeMenus = [&] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        bar->setActiveAction(nullptr);
+        QCoreApplication::processEvents();
+    };
+
+    QTest::keyClick(focus, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
+    closeMenus();
+
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(focus, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
+    closeMenus();
+
+    // Alt as a modifier of another key, or with the mouse, opens nothing.
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(focus, Qt::Key_Backspace, Qt::AltModifier);
+    QTest::keyRelease(focus, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::mouseClick(focus, Qt::LeftButton, Qt::AltModifier, QPoint(3, 3));
+    QTest::keyRelease(focus, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    closeMenus();
+}
+
 TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
 {
     struct Case {

@@ -602,8 +602,12 @@ void CZelView::ShowBarText(const std::string& text)
 
 void CZelView::paintEvent(QPaintEvent* event)
 {
-    if (GlobalFlags & GF_EXPORTING)
+    // The worker is writing a bitmap: the window shows its last picture as it stands.
+    if (GlobalFlags & GF_EXPORTING) {
+        QPainter painter(this);
+        surface_.Draw(painter, event->rect());
         return;
+    }
     if (!painted_) {
         painted_ = true;
         worker_->OpenRendezvous();
