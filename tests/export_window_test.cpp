@@ -421,5 +421,46 @@ TEST_F(ExportWindowTest, ValuesFileIsNeverTheDocumentOrThePicture)
     EXPECT_EQ(Entries(), std::vector<std::string>{"d.zel"});
 }
 
+// A deep picture saved in a document exports as the same window given on the command line,
+// and its deep window decides the picture, not the rounded doubles of its record.
+TEST_F(ExportWindowTest, DeepPictureFromADocumentExportsAsTheCommandLineWindow)
+{
+    const std::string re = "-0.743643887037158704752191506114774";
+    const std::string im = "0.131825904205311970493132056385139";
+    const std::vector<std::string> window = {"--size", "32x24", "--limit", "12000", "--centre",
+                                             re + "," + im, "--width", "3e-21"};
+    std::vector<std::string> byOptions = window;
+    byOptions.insert(byOptions.end(), {"--template", "Set2"});
+    const std::string expected = Export(byOptions, "options.bmp");
+
+    ExportRequest request;
+    std::vector<std::string> args = {"--export", "x.bmp"};
+    args.insert(args.end(), byOptions.begin(), byOptions.end());
+    ASSERT_EQ(ParseExportArguments(args, request), "");
+    Picture deep = TemplatePicture(TemplateId::Set2);
+    ASSERT_EQ(ApplyExportWindow(request, deep, methods_), "");
+    ASSERT_TRUE(DeepWindowMatches(deep));
+    const std::string doc = SaveDocument("deep.zel", {TemplatePicture(TemplateId::Dark), deep});
+    EXPECT_EQ(Export({"--size", "32x24", "--document", doc, "--picture", "2"}, "document.bmp"),
+              expected);
+
+    // The rounded window alone is one flat colour at this depth.
+    Picture rounded = deep;
+    rounded.deep = DeepWindow{};
+    const std::string flat = SaveDocument("flat.zel", {rounded});
+    EXPECT_TRUE(Export({"--size", "32x24", "--document", flat}, "flat.bmp") != expected);
+
+    // A document whose deep window is damaged is refused as a whole, as any damaged file.
+    std::string bytes = ReadBytes(doc);
+    const std::size_t block = 48 + 5 * 624;
+    ASSERT_EQ(bytes.substr(block, 4), "Deep");
+    bytes[block + 4] = 9;
+    WriteBytes(doc, bytes);
+    EXPECT_EQ(Run({"--export", PathOf("damaged.bmp"), "--size", "32x24", "--document", doc}),
+              kExitIoError);
+    EXPECT_NE(err_.str().find("Damaged deep window in document "), std::string::npos)
+        << err_.str();
+}
+
 }  // namespace
 }  // namespace zel
