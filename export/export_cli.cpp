@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]\n"
-    "                  [--centre RE,IM] [--width W] [--limit N] [--values FILE]";
+    "           [--centre RE,IM] [--width W] [--limit N] [--values FILE]";
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 void PrintHelp(std::ostream& out)
