@@ -440,5 +440,47 @@ TEST(DeepRecordsTest, BlocksOfOtherIdentsAreReadPast)
     EXPECT_TRUE(past.entries.empty());
 }
 
+// What the reader takes back, the writer stores; beyond it a window keeps its rounding only.
+TEST(DeepRecordsTest, OnlyWindowsWithinTheBoundsAreStored)
+{
+    DeepWindow base;
+    base.centreRe = "-0.5";
+    base.centreIm = "0.25";
+    base.width = WideNumber::Make(0.5, -300);
+    base.height = WideNumber::Make(0.75, -301);
+    ASSERT_TRUE(StorableDeepWindow(base));
+    struct Case {
+        const char* what;
+        std::function<void(DeepWindow&)> change;
+        bool storable;
+    };
+    const std::vector<Case> cases = {
+        {"the deepest width", [](DeepWindow& w) { w.width.exponent = kMinDeepExponent; }, true},
+        {"deeper", [](DeepWindow& w) { w.width.exponent = kMinDeepExponent - 1; }, false},
+        {"a height too large", [](DeepWindow& w) { w.height.exponent = kMaxDeepExponent + 1; },
+         false},
+        {"a zero width", [](DeepWindow& w) { w.width = WideNumber{}; }, false},
+        {"the largest centre", [](DeepWindow& w) { w.centreRe = "1.7976931348623157e308"; }, true},
+        {"a centre past doubles", [](DeepWindow& w) { w.centreIm = "-1e309"; }, false},
+        {"a centre of a million digits' exponent", [](DeepWindow& w) { w.centreRe = "1e1000000"; },
+         false},
+        {"a tiny centre", [](DeepWindow& w) { w.centreRe = "1e-1000000"; }, true},
+        {"the longest centre",
+         [](DeepWindow& w) { w.centreRe = "0." + std::string(kMaxCentreText - 2, '3'); }, true},
+        {"a longer one",
+         [](DeepWindow& w) { w.centreRe = "0." + std::string(kMaxCentreText - 1, '3'); }, false},
+        {"no imaginary part", [](DeepWindow& w) { w.centreIm.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        DeepWindow w = base;
+        c.change(w);
+        EXPECT_EQ(StorableDeepWindow(w), c.storable) << c.what;
+        // The reader agrees with the writer.
+        const std::vector<uint8_t> block = EncodeDeepBlock({DeepEntry{0, w}});
+        const DeepDecodeResult read = DecodeDeepBlocks(block.data(), block.size(), 1, false);
+        EXPECT_EQ(!read.damaged, c.storable) << c.what << ": " << read.reason;
+    }
+}
+
 }  // namespace
 }  // namespace zel
