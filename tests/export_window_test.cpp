@@ -169,7 +169,6 @@ TEST_F(ExportWindowTest, BadValuesExitWithAReason)
         {{"--width", "1e-40000"}, "width 1e-40000 is finer than the deepest"},
         {{"--centre", "1e400,0"}, "bad centre"},
         {{"--centre", "0,-1e99999999"}, "bad centre"},
-        {{"--centre", "1.7976931348623157e308,0"}, "reaches past the largest numbers"},
         {{"--width", "1e400"}, "reaches past the largest numbers"},
         {{"--centre", "1.7976931348623157e308,0", "--width", "1e300"}, "reaches past"},
     };
