@@ -183,11 +183,13 @@ Orbit Misiurewicz(const char* re, const char* im, int32_t pre, int32_t period,
     return o;
 }
 
-// The nucleus of the lowest-period minibrot within a width of the orbit's c: the period by
-// the ball method, then Newton's method.
+// The nucleus of the lowest-period minibrot within the square root of a width of the orbit's
+// c (close to a Misiurewicz point such a minibrot is about a width across): the period by the
+// ball method, then Newton's method.
 Location Nucleus(const char* name, Orbit& o, const std::string& width, int32_t& period)
 {
     const double logR = Log2Width(width);
+    const double logSearch = logR / 2.0;
     o.Reset();
     period = 0;
     for (int32_t n = 1; n < 100000; ++n) {
@@ -195,7 +197,7 @@ Location Nucleus(const char* name, Orbit& o, const std::string& width, int32_t& 
         const double z = Log2Abs(o.x.get(), o.y.get());
         if (z > 10.0)
             break;
-        if (z < Log2Abs(o.dx.get(), o.dy.get()) + logR) {
+        if (z < Log2Abs(o.dx.get(), o.dy.get()) + logSearch) {
             period = n;
             break;
         }
@@ -400,7 +402,7 @@ int Stop()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "where") { std::vector<std::string> n; for (auto& l : LocationsAt(argv[2], n)) std::printf("%s: %.60s %.60s\n", l.name, l.re.c_str(), l.im.c_str()); for (auto& x : n) std::printf("%s\n", x.c_str()); return 0; }
+    if (argc > 1 && std::string(argv[1]) == "where") { std::vector<std::string> n; for (auto& l : LocationsAt(argv[2], n)) std::printf("%s|%s|%s\n", l.name, l.re.c_str(), l.im.c_str()); for (auto& x : n) std::printf("%s\n", x.c_str()); return 0; }
     const std::string what = argc > 1 ? argv[1] : "check";
     if (what == "check")
         return Check(argc > 2 ? std::atoi(argv[2]) : 32);

@@ -73,6 +73,7 @@ struct DeepOrbitStats {
     int64_t bits = 0;          // MPFR precision
     bool wide = false;         // FloatExp differences
     int64_t blaEntries = 0;
+    int32_t period = 0;        // the reference is a nucleus of this period (0: the centre)
     std::size_t bytes = 0;
 };
 DeepOrbitStats StatsOf(const DeepJob& job);
