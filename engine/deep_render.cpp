@@ -423,64 +423,18 @@ int32_t BallPeriod(const DeepOrbit& o, const WideNumber& radius)
 bool Nucleus(const DeepOrbit& o, int32_t period, const WideNumber& radius, BigFloat& re,
              BigFloat& im, const std::atomic<int32_t>* stop)
 {
-    const mpfr_prec_t p = o.bits;
     mpfr_set(re.get(), o.re.get(), MPFR_RNDN);
     mpfr_set(im.get(), o.im.get(), MPFR_RNDN);
-    BigFloat x(p), y(p), dx(p), dy(p), t(p), u(p), den(p), qx(p), qy(p);
     // Settled once a step moves less than 2^-48 of the radius.
-    const double settled = std::log2(radius.mantissa) + double(radius.exponent) - 48.0;
-    for (int iteration = 0; iteration < 64; ++iteration) {
-        for (BigFloat* v : {&x, &y, &dx, &dy})
-            mpfr_set_zero(v->get(), 1);
-        for (int32_t n = 0; n < period; ++n) {
-            if (n % kOrbitStopSteps == 0 && StopAsked(stop))
-                return false;
-            // dz' = 2 z dz + 1, z' = z^2 + c
-            mpfr_mul(t.get(), x.get(), dx.get(), MPFR_RNDN);
-            mpfr_mul(u.get(), y.get(), dy.get(), MPFR_RNDN);
-            mpfr_sub(t.get(), t.get(), u.get(), MPFR_RNDN);
-            mpfr_mul(u.get(), x.get(), dy.get(), MPFR_RNDN);
-            mpfr_fma(dy.get(), y.get(), dx.get(), u.get(), MPFR_RNDN);
-            mpfr_mul_2ui(dy.get(), dy.get(), 1, MPFR_RNDN);
-            mpfr_mul_2ui(dx.get(), t.get(), 1, MPFR_RNDN);
-            mpfr_add_ui(dx.get(), dx.get(), 1, MPFR_RNDN);
-            mpfr_mul(t.get(), x.get(), y.get(), MPFR_RNDN);
-            mpfr_sqr(u.get(), x.get(), MPFR_RNDN);
-            mpfr_fms(x.get(), y.get(), y.get(), u.get(), MPFR_RNDN);
-            mpfr_neg(x.get(), x.get(), MPFR_RNDN);
-            mpfr_add(x.get(), x.get(), re.get(), MPFR_RNDN);
-            mpfr_mul_2ui(y.get(), t.get(), 1, MPFR_RNDN);
-            mpfr_add(y.get(), y.get(), im.get(), MPFR_RNDN);
-        }
-        // c -= z / dz
-        mpfr_sqr(den.get(), dx.get(), MPFR_RNDN);
-        mpfr_fma(den.get(), dy.get(), dy.get(), den.get(), MPFR_RNDN);
-        if (mpfr_zero_p(den.get()) || !mpfr_number_p(den.get()))
-            return false;
-        mpfr_mul(qx.get(), x.get(), dx.get(), MPFR_RNDN);
-        mpfr_fma(qx.get(), y.get(), dy.get(), qx.get(), MPFR_RNDN);
-        mpfr_mul(qy.get(), y.get(), dx.get(), MPFR_RNDN);
-        mpfr_mul(t.get(), x.get(), dy.get(), MPFR_RNDN);
-        mpfr_sub(qy.get(), qy.get(), t.get(), MPFR_RNDN);
-        mpfr_div(qx.get(), qx.get(), den.get(), MPFR_RNDN);
-        mpfr_div(qy.get(), qy.get(), den.get(), MPFR_RNDN);
-        mpfr_sub(re.get(), re.get(), qx.get(), MPFR_RNDN);
-        mpfr_sub(im.get(), im.get(), qy.get(), MPFR_RNDN);
-        if (!mpfr_number_p(re.get()) || !mpfr_number_p(im.get()))
-            return false;
-        const WideNumber sx = WideOf(qx.get()), sy = WideOf(qy.get());
-        const double step = std::max(sx.mantissa == 0.0 ? -1e300 : Log2(sx),
-                                     sy.mantissa == 0.0 ? -1e300 : Log2(sy));
-        if (step < settled) {
-            // Within the radius of the centre?
-            mpfr_sub(t.get(), re.get(), o.re.get(), MPFR_RNDN);
-            mpfr_sub(u.get(), im.get(), o.im.get(), MPFR_RNDN);
-            const WideNumber ox = WideOf(t.get()), oy = WideOf(u.get());
-            const double limit = std::log2(radius.mantissa) + double(radius.exponent);
-            return (ox.mantissa == 0.0 || Log2(ox) < limit) && (oy.mantissa == 0.0 || Log2(oy) < limit);
-        }
-    }
-    return false;
+    const double limit = std::log2(radius.mantissa) + double(radius.exponent);
+    if (!NewtonPoint(re, im, 0, period, limit - 48.0, stop))
+        return false;
+    BigFloat d(o.bits);
+    mpfr_sub(d.get(), re.get(), o.re.get(), MPFR_RNDN);
+    const WideNumber ox = WideOf(d.get());
+    mpfr_sub(d.get(), im.get(), o.im.get(), MPFR_RNDN);
+    const WideNumber oy = WideOf(d.get());
+    return (ox.mantissa == 0.0 || Log2(ox) < limit) && (oy.mantissa == 0.0 || Log2(oy) < limit);
 }
 
 // When the centre's orbit escapes before the limit, pixels that outlive it would go on from
@@ -529,6 +483,90 @@ std::shared_ptr<DeepOrbit> PeriodicReference(std::shared_ptr<DeepOrbit> centre,
 }
 
 }  // namespace
+
+DerivativeOrbit::DerivativeOrbit(mpfr_prec_t bits)
+    : cx(bits), cy(bits), x(bits), y(bits), dx(bits), dy(bits), t_(bits), u_(bits)
+{
+}
+
+void DerivativeOrbit::Reset()
+{
+    for (BigFloat* v : {&x, &y, &dx, &dy})
+        mpfr_set_zero(v->get(), 1);
+}
+
+void DerivativeOrbit::Step()
+{
+    // dz' = 2 z dz + 1 (from the old z), z' = z^2 + c
+    mpfr_mul(t_.get(), x.get(), dx.get(), MPFR_RNDN);
+    mpfr_mul(u_.get(), y.get(), dy.get(), MPFR_RNDN);
+    mpfr_sub(t_.get(), t_.get(), u_.get(), MPFR_RNDN);
+    mpfr_mul(u_.get(), x.get(), dy.get(), MPFR_RNDN);
+    mpfr_fma(dy.get(), y.get(), dx.get(), u_.get(), MPFR_RNDN);
+    mpfr_mul_2ui(dy.get(), dy.get(), 1, MPFR_RNDN);
+    mpfr_mul_2ui(dx.get(), t_.get(), 1, MPFR_RNDN);
+    mpfr_add_ui(dx.get(), dx.get(), 1, MPFR_RNDN);
+    mpfr_mul(t_.get(), x.get(), y.get(), MPFR_RNDN);
+    mpfr_sqr(u_.get(), x.get(), MPFR_RNDN);
+    mpfr_fms(x.get(), y.get(), y.get(), u_.get(), MPFR_RNDN);
+    mpfr_neg(x.get(), x.get(), MPFR_RNDN);
+    mpfr_add(x.get(), x.get(), cx.get(), MPFR_RNDN);
+    mpfr_mul_2ui(y.get(), t_.get(), 1, MPFR_RNDN);
+    mpfr_add(y.get(), y.get(), cy.get(), MPFR_RNDN);
+}
+
+bool NewtonPoint(BigFloat& re, BigFloat& im, int32_t pre, int32_t period, double settled,
+                 const std::atomic<int32_t>* stop)
+{
+    const mpfr_prec_t p = std::max(re.Bits(), im.Bits());
+    DerivativeOrbit o(p);
+    BigFloat fx(p), fy(p), gx(p), gy(p), den(p), qx(p), qy(p), t(p);
+    mpfr_set(o.cx.get(), re.get(), MPFR_RNDN);
+    mpfr_set(o.cy.get(), im.get(), MPFR_RNDN);
+    for (int iteration = 0; iteration < 64; ++iteration) {
+        o.Reset();
+        for (int32_t n = 0; n < pre + period; ++n) {
+            if (n % kOrbitStopSteps == 0 && StopAsked(stop))
+                return false;
+            if (n == pre) {
+                mpfr_set(fx.get(), o.x.get(), MPFR_RNDN);
+                mpfr_set(fy.get(), o.y.get(), MPFR_RNDN);
+                mpfr_set(gx.get(), o.dx.get(), MPFR_RNDN);
+                mpfr_set(gy.get(), o.dy.get(), MPFR_RNDN);
+            }
+            o.Step();
+        }
+        // F = z_{pre+period} - z_pre, F' likewise; c -= F / F'
+        mpfr_sub(fx.get(), o.x.get(), fx.get(), MPFR_RNDN);
+        mpfr_sub(fy.get(), o.y.get(), fy.get(), MPFR_RNDN);
+        mpfr_sub(gx.get(), o.dx.get(), gx.get(), MPFR_RNDN);
+        mpfr_sub(gy.get(), o.dy.get(), gy.get(), MPFR_RNDN);
+        mpfr_sqr(den.get(), gx.get(), MPFR_RNDN);
+        mpfr_fma(den.get(), gy.get(), gy.get(), den.get(), MPFR_RNDN);
+        if (mpfr_zero_p(den.get()) || !mpfr_number_p(den.get()))
+            return false;
+        mpfr_mul(qx.get(), fx.get(), gx.get(), MPFR_RNDN);
+        mpfr_fma(qx.get(), fy.get(), gy.get(), qx.get(), MPFR_RNDN);
+        mpfr_mul(qy.get(), fy.get(), gx.get(), MPFR_RNDN);
+        mpfr_mul(t.get(), fx.get(), gy.get(), MPFR_RNDN);
+        mpfr_sub(qy.get(), qy.get(), t.get(), MPFR_RNDN);
+        mpfr_div(qx.get(), qx.get(), den.get(), MPFR_RNDN);
+        mpfr_div(qy.get(), qy.get(), den.get(), MPFR_RNDN);
+        mpfr_sub(o.cx.get(), o.cx.get(), qx.get(), MPFR_RNDN);
+        mpfr_sub(o.cy.get(), o.cy.get(), qy.get(), MPFR_RNDN);
+        if (!mpfr_number_p(o.cx.get()) || !mpfr_number_p(o.cy.get()))
+            return false;
+        const WideNumber sx = WideOf(qx.get()), sy = WideOf(qy.get());
+        const double step = std::max(sx.mantissa == 0.0 ? -1e300 : Log2(sx),
+                                     sy.mantissa == 0.0 ? -1e300 : Log2(sy));
+        if (step < settled) {
+            mpfr_set(re.get(), o.cx.get(), MPFR_RNDN);
+            mpfr_set(im.get(), o.cy.get(), MPFR_RNDN);
+            return true;
+        }
+    }
+    return false;
+}
 
 DeepPlane PlaneOf(const Picture& window)
 {
