@@ -396,12 +396,18 @@ WideNumber WideOf(mpfr_srcptr v)
 }
 
 // The period of the lowest-period minibrot within `radius` of the orbit's centre, by the ball
-// method (the first n with |Z_n| < |dZ_n/dc| radius) on the stored orbit; 0 for none.
-int32_t BallPeriod(const DeepOrbit& o, const WideNumber& radius)
+// method (the first n with |Z_n| < |dZ_n/dc| radius) on the stored orbit; 0 for none (or when a
+// stop request came, which sets `stopped`).
+int32_t BallPeriod(const DeepOrbit& o, const WideNumber& radius, const std::atomic<int32_t>* stop,
+                   bool& stopped)
 {
     const FloatExp r = FloatExp::FromWide(radius);
     FloatExp dx, dy;  // dZ/dc
     for (int64_t n = 0; n < o.length; ++n) {
+        if (n % kBlaStopSteps == 0 && StopAsked(stop)) {
+            stopped = true;
+            return 0;
+        }
         // dZ' = 2 Z dZ + 1
         const FloatExp zx = FloatExp::FromDouble(o.zx[std::size_t(n)]);
         const FloatExp zy = FloatExp::FromDouble(o.zy[std::size_t(n)]);
@@ -450,7 +456,7 @@ std::shared_ptr<DeepOrbit> PeriodicReference(std::shared_ptr<DeepOrbit> centre,
     // Twice the larger extent: the window and its surroundings.
     const WideNumber& larger = Log2(centre->width) >= Log2(centre->height) ? centre->width : centre->height;
     const WideNumber radius = WideNumber::Make(larger.mantissa, larger.exponent + 1);
-    const int32_t period = BallPeriod(*centre, radius);
+    const int32_t period = BallPeriod(*centre, radius, stop, stopped);
     if (period <= 0)
         return centre;
     auto o = std::make_shared<DeepOrbit>(centre->bits);
