@@ -17,6 +17,7 @@
 #include "document/deep_records.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "export/export_options.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "model/picture.h"
@@ -54,21 +55,20 @@ void PutDoubleAt(Bytes& b, std::size_t at, double v)
     PutWordAt(b, at + 4, uint32_t(bits >> 32));
 }
 
-// A picture of the template whose window is the deep one given: its four doubles hold the
-// window's rounding.
+// A picture of the template on the window given, as the command line's --centre and --width
+// set it for a 4:3 size: its four doubles hold the window's rounding.
 Picture DeepPicture(TemplateId id, const std::string& re, const std::string& im,
                     const std::string& width)
 {
+    MethodTable methods;
+    RegisterMethods(methods);
+    ExportRequest request;
+    EXPECT_EQ(ParseExportArguments({"--export", "x.bmp", "--size", "40x30", "--centre",
+                                    re + "," + im, "--width", width},
+                                   request),
+              "");
     Picture p = TemplatePicture(id);
-    EXPECT_TRUE(ReadDecimal(re, p.deep.centreRe));
-    EXPECT_TRUE(ReadDecimal(im, p.deep.centreIm));
-    EXPECT_TRUE(ReadWide(width, p.deep.width));
-    p.deep.height = WideNumber::Make(p.deep.width.mantissa * 0.75, p.deep.width.exponent);
-    const PlaneBounds b = RoundedBounds(p.deep);
-    p.xmin = b.xmin;
-    p.xmax = b.xmax;
-    p.ymin = b.ymin;
-    p.ymax = b.ymax;
+    EXPECT_EQ(ApplyExportWindow(request, p, methods), "");
     EXPECT_TRUE(DeepWindowMatches(p));
     return p;
 }
