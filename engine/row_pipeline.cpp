@@ -179,7 +179,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     // A deep window's reference orbit (kept between jobs on the same window and limit); a stop
     // request during its computation ends the job as it would during a row.
     for (;;) {
-        const DeepSetup setup = PrepareDeepJob(window, job.frame, c.areaLeft, c.areaTop,
+        const DeepSetup setup = PrepareDeepJob(*job.windowPicture, job.frame, c.areaLeft, c.areaTop,
                                                job.exportMode, iterations_, job.stopRequest, deep_);
         if (setup != DeepSetup::Stopped)
             break;
