@@ -24,9 +24,10 @@ constexpr int64_t kWideSpacingExponent = -960;
 constexpr int64_t kOrbitStopSteps = 32;
 constexpr int64_t kBlaStopSteps = 1 << 14;
 // A BLA step is taken while the difference's square stays below this fraction of the linear
-// term. 2^-24 skips about five times as many steps as 2^-53 at minibrots and changed 8 values of
-// 32136 by one step of a value (bench/README.md); 2^-53 would be exact to double rounding.
-constexpr double kBlaEpsilon = 0x1p-24;
+// term. 2^-53 would be exact to double rounding; 2^-32 skips about twice as many steps at a
+// minibrot and changed 2 values of 32136 there by one step of a value; 2^-24 changed a few more,
+// some by several steps (bench/README.md).
+constexpr double kBlaEpsilon = 0x1p-32;
 // A BLA step never passes a reference point whose |Z|^2 reaches this: no full value inside a
 // skip may escape, so the escape and its two squares always come from single steps.
 constexpr double kBlaMaxNorm = 3.9;
@@ -466,16 +467,19 @@ bool Nucleus(const DeepOrbit& o, int32_t period, const WideNumber& radius, BigFl
     return (ox.mantissa == 0.0 || Log2(ox) < limit) && (oy.mantissa == 0.0 || Log2(oy) < limit);
 }
 
-// The reference point: the nucleus of the lowest-period minibrot near the window when there is
-// one, else the centre. A nucleus' orbit never escapes (where the centre's escapes early, pixels
-// that outlive it would go on from the start of the orbit with full values of order 1 and lose
-// their last digits there), and it comes back to 0 after its period, where every pixel starts
-// again exactly: pixels in the minibrot then meet the same full values again and are known to
-// reach the limit.
+// The reference point. Where the centre's orbit stays bounded to the limit, the centre lies in
+// a minibrot or bulb: the nucleus of the lowest-period minibrot near the window takes its place.
+// Its orbit comes back to 0 after its period, where every pixel starts again exactly, so pixels
+// inside meet the same full values again and are known to reach the limit. Where the centre's
+// orbit escapes, it stays the reference: its orbit follows the window's filaments and spirals
+// (a Misiurewicz point's neighbourhood, say) for as long as the pixels around it, which a
+// nucleus' orbit does not, and pixels that outlive it go on by rebasing.
 std::shared_ptr<DeepOrbit> PeriodicReference(std::shared_ptr<DeepOrbit> centre,
                                              const std::atomic<int32_t>* stop, bool& stopped)
 {
     stopped = false;
+    if (centre->length < centre->cap)
+        return centre;
     // Twice the larger extent: the window and its surroundings.
     const WideNumber& larger = Log2(centre->width) >= Log2(centre->height) ? centre->width : centre->height;
     const WideNumber radius = WideNumber::Make(larger.mantissa, larger.exponent + 1);
