@@ -102,17 +102,29 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     c.row = &rowIndex_;
     c.stopRequest = job.stopRequest;
 
+    // A band makes output rows firstOutput .. endOutput - 1 from value rows firstOutput ..
+    // endOutput + 5 of the whole job.
+    const bool band = job.rowCount > 0 || job.firstRow > 0;
+    const int32_t firstOutput = band ? std::clamp(job.firstRow, 0, height) : 0;
+    const int32_t endOutput =
+        band && job.rowCount > 0 ? std::min(height, firstOutput + job.rowCount) : height;
     const bool valuesAreColours = colour.options[OO_EXPAND] == 0;
     filters_ = SetUpFilters(colour, width, height);
     BuildColourTable(colours_, colour);
-    CompleteColourTables(colours_, int64_t(width) * height, filters_.shade != 0);
+    CompleteColourTables(colours_, int64_t(width) * (endOutput - firstOutput),
+                         filters_.shade != 0);
     Rescale(c);
     base_ = SetUpBase(c, colour, frameOwner, job.exportMode);
     const int32_t valueRows = height + 2 * kAreaMargin;
     c.areaBottom = valueRows;
     PrepareBuffers(width);
+    const int32_t firstValue = firstOutput;
+    const int32_t endValue = endOutput > firstOutput ? endOutput + 2 * kAreaMargin : firstValue;
+    // Where ComputeRow would have stepped to after the rows before the band.
+    if (firstValue > 0)
+        plane_.rowY = plane_.top + firstValue * plane_.bottom / valueRows;
 
-    pool_.Begin(c);
+    pool_.Begin(c, endValue);
     auto finish = [&](int32_t stopCode) {
         pool_.End();
         result.stopCode = stopCode;
@@ -128,12 +140,12 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     }
     // Rows are coloured on several threads only when the colour table is read and never
     // written.
-    if (hooks.fetchValues && hooks.valuesAtHand && pool_.Threads() > 1 &&
+    if (!band && hooks.fetchValues && hooks.valuesAtHand && pool_.Threads() > 1 &&
         (valuesAreColours || ColourTableReadOnly(colours_, filters_.shade != 0)) &&
         hooks.valuesAtHand())
         return finish(DrawRowsAhead(job, hooks, result, width, height, valuesAreColours));
 
-    for (int32_t v = 0; v < valueRows; ++v) {
+    for (int32_t v = firstValue; v < endValue; ++v) {
         if (const int32_t code = stopPoint())
             return finish(code);
 
@@ -166,7 +178,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         c.out = values;
         BaseRow(base_, c);
 
-        if (v >= 4) {
+        if (v - firstValue >= 4) {
             if (const int32_t code = stopPoint())
                 return finish(code);
             uint32_t* colours = colourRing_[2];
@@ -180,7 +192,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
             }
         }
 
-        if (v >= 6) {
+        if (v - firstValue >= 6) {
             const uint32_t* rows[3];
             for (int i = 0; i < 3; ++i)
                 rows[i] = colourRing_[i] + kAreaMargin;
