@@ -25,6 +25,7 @@
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
+#include "export/sequence.h"
 #include "model/picture.h"
 #include "numbers/format.h"
 
@@ -43,6 +44,8 @@ constexpr int kMaxSideDigits = 6;
 constexpr int kMaxPictureDigits = 9;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
+}  // namespace
+
 std::string TemplateList()
 {
     std::string list;
@@ -53,6 +56,8 @@ std::string TemplateList()
     }
     return list;
 }
+
+namespace {
 
 bool SameNameIgnoringCase(const std::string& a, const char* b)
 {
@@ -125,6 +130,26 @@ void PrintHelp(std::ostream& out)
         << "Without options zel opens its window (and FILE.zel when given).\n";
 }
 
+}  // namespace
+
+bool FindTemplate(const std::string& name, TemplateId& id)
+{
+    for (TemplateId candidate : kExportTemplates) {
+        if (SameNameIgnoringCase(name, TemplateName(candidate))) {
+            id = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseImageSize(const std::string& text, int32_t& width, int32_t& height)
+{
+    return ParseSize(text, width, height);
+}
+
+namespace {
+
 std::string TwoDigits(int32_t v)
 {
     return FormatInt(v, FMT_FILL | 2);
@@ -179,8 +204,10 @@ int Fail(CommandLineIo& io, const std::string& path, const std::string& reason)
     return kExitIoError;
 }
 
-// Reads the request's document and takes its picture; the document's own messages go to err.
-bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, CommandLineIo& io)
+}  // namespace
+
+bool LoadDocumentPicture(const std::string& documentPath, int32_t pictureNumber, Picture& picture,
+                         std::ostream& err)
 {
     std::atomic<uint32_t> flags{0};
     AppPictureTable appPictures;
@@ -188,20 +215,21 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, Command
     MethodTable methods;
     RegisterMethods(methods);
     CZelDoc document(flags, appPictures, methods);
-    document.SetMessageSink([&io](const std::string& text) { io.err << "zel: " << text << "\n"; });
+    document.SetMessageSink([&err](const std::string& text) { err << "zel: " << text << "\n"; });
     // Refused pictures would shift the numbering, so any problem refuses the whole file.
-    if (document.Open(request.documentPath) != 0)
+    if (document.Open(documentPath) != 0)
         return false;
-    const Picture* chosen = document.PictureAt(request.pictureNumber - 1);
+    const Picture* chosen = document.PictureAt(pictureNumber - 1);
     if (chosen == nullptr) {
-        io.err << "zel: " << request.documentPath << " has no picture "
-               << FormatInt(request.pictureNumber, 0) << " (it holds "
-               << FormatInt(document.PictureCount(), 0) << ")\n";
+        err << "zel: " << documentPath << " has no picture " << FormatInt(pictureNumber, 0)
+            << " (it holds " << FormatInt(document.PictureCount(), 0) << ")\n";
         return false;
     }
     picture.CopyFrom(*chosen);
     return true;
 }
+
+namespace {
 
 // Where a PNG writer keeps its rows: a short name in the temporary file's folder, so that
 // its own suffix fits even beside the longest names; a system folder for devices and FIFOs.
@@ -231,9 +259,38 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     Picture picture;
     if (request.documentPath.empty())
         picture.Reset(&BuiltInTemplate(request.picture));
-    else if (!LoadDocumentPicture(request, picture, io))
+    else if (!LoadDocumentPicture(request.documentPath, request.pictureNumber, picture, io.err))
         return kExitIoError;
+    return ExportPicture(picture, request.outPath, request.width, request.height, io);
+}
 
+// Set by the signal handler and read by the rows being computed: lock-free, so safe in both.
+std::atomic<int32_t> gInterrupted{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int)
+{
+    gInterrupted.store(1, std::memory_order_relaxed);
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+}  // namespace
+
+int ExportPicture(const Picture& picture, const std::string& outPath, int32_t width,
+                  int32_t height, CommandLineIo& io)
+{
+    ExportRequest request;
+    request.outPath = outPath;
+    request.width = width;
+    request.height = height;
     const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
     const bool png = ImageFormatForName(request.outPath) == ImageFormat::Png;
     if (png && !io.pngWriter)
@@ -277,26 +334,6 @@ int Export(const ExportRequest& request, CommandLineIo& io)
         return Fail(io, request.outPath, committed.reason);
     return kExitOk;
 }
-
-// Set by the signal handler and read by the rows being computed: lock-free, so safe in both.
-std::atomic<int32_t> gInterrupted{0};
-static_assert(std::atomic<int32_t>::is_always_lock_free);
-
-extern "C" void OnInterrupt(int)
-{
-    gInterrupted.store(1, std::memory_order_relaxed);
-}
-
-bool IsTerminal(std::FILE* stream)
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
-}
-
-}  // namespace
 
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
                           const std::function<bool(int32_t rowsDone)>& onRow,
@@ -413,14 +450,7 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
             if (!ParsePictureNumber(value, request.pictureNumber))
                 return "bad picture number '" + value + "': give a whole number from 1";
         } else {
-            bool found = false;
-            for (TemplateId id : kExportTemplates) {
-                if (SameNameIgnoringCase(value, TemplateName(id))) {
-                    request.picture = id;
-                    found = true;
-                }
-            }
-            if (!found)
+            if (!FindTemplate(value, request.picture))
                 return "unknown template '" + value + "': choose one of " + TemplateList();
         }
     }
@@ -435,6 +465,8 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
 
 int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
 {
+    if (IsSequenceRequest(args))
+        return RunSequence(args, io);
     ExportRequest request;
     const std::string reason = ParseExportArguments(args, request);
     if (request.help) {
@@ -463,26 +495,47 @@ bool IsCommandLineRequest(int argc, const char* const* argv)
     return first.rfind("--", 0) == 0 || first == "-h";
 }
 
-int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gPreviousHandlers[std::size(kStopSignals)] {};
+
+}  // namespace
+
+std::atomic<int32_t>& InterruptFlag()
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
-                     [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
-    io.pngWriter = std::move(pngWriter);
-    io.interruptRequest = &gInterrupted;
+    return gInterrupted;
+}
+
+void CatchStopSignals(bool on)
+{
+    if (!on) {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &gPreviousHandlers[i], nullptr);
+        return;
+    }
     gInterrupted.store(0, std::memory_order_relaxed);
     // No SA_RESTART: a stop signal must also end a wait in open() or write() (a FIFO without
     // a reader), not only the render between rows.
     struct sigaction stop {};
     stop.sa_handler = OnInterrupt;
     sigemptyset(&stop.sa_mask);
-    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous[std::size(kStopSignals)] {};
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &stop, &previous[i]);
+        sigaction(kStopSignals[i], &stop, &gPreviousHandlers[i]);
+}
+
+int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter,
+                    std::function<bool(const std::string&, int32_t, int32_t)> pngComplete)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
+                     [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
+    io.pngWriter = std::move(pngWriter);
+    io.pngComplete = std::move(pngComplete);
+    io.interruptRequest = &gInterrupted;
+    CatchStopSignals(true);
     const int status = RunCommandLine(args, io);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &previous[i], nullptr);
+    CatchStopSignals(false);
     return status;
 }
 
