@@ -69,11 +69,14 @@ bool Stopped()
     return Stop().load(std::memory_order_relaxed) != 0;
 }
 
-// Ends the whole job: every rank is stopped by the runtime at once.
+// Ends this process and with it the whole job. A stop signal comes from the launcher, which
+// is stopping every rank already: then the process just ends (asking the launcher to abort
+// would wait for it). Otherwise the launcher is asked to stop every rank at once.
 [[noreturn]] void AbortJob(int status)
 {
     std::cerr.flush();
-    MPI_Abort(MPI_COMM_WORLD, status);
+    if (status != kExitInterrupted)
+        MPI_Abort(MPI_COMM_WORLD, status);
     std::_Exit(status);
 }
 
@@ -549,7 +552,6 @@ int RunPoster(const ExportRequest& request, int32_t bandRows)
             outcome = failure;
         if (outcome.status != kExitOk) {
             Stop().store(1, std::memory_order_relaxed);
-            local.Join();
             FailRun(&file, request.outPath, outcome);
         }
         local.Join();
@@ -644,6 +646,8 @@ int RunSequenceJob(const std::vector<std::string>& args)
     local.Start();
     const Failure failure = Coordinate(c, local);
     if (failure.status != kExitOk) {
+        // The frame under way on this process's own thread stops within a row and removes
+        // its temporary file.
         Stop().store(1, std::memory_order_relaxed);
         local.Join();
         if (failure.status == kExitInterrupted && failure.reason == "interrupted")

@@ -135,6 +135,18 @@ std::string BitmapPixels(const std::string& bitmap, int32_t width, int32_t heigh
     return pixels;
 }
 
+// Where two files' bytes first differ, for a short message; "" when they are the same.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return "";
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at byte " + std::to_string(i);
+}
+
 std::string Rendered(const Picture& picture, int32_t width, int32_t height)
 {
     std::ostringstream out(std::ios::binary);
@@ -142,7 +154,16 @@ std::string Rendered(const Picture& picture, int32_t width, int32_t height)
     return out.str();
 }
 
-// Files in the folder whose names start with `stem` followed by the temporary mark.
+// Whether a process has ended (gone, or a zombie that nobody reaps).
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+}
+
+// Temporary files in the folder: those of the safe writer and the PNG writer's scratch.
 int Temporaries(const fs::path& folder)
 {
     int n = 0;
@@ -190,13 +211,8 @@ protected:
     // A picture whose rows take a while: near the set's edge with a high limit.
     static Picture SlowPicture()
     {
-        Picture p;
-        p.Reset(&BuiltInTemplate(TemplateId::Default));
-        p.xmin = -0.7445;
-        p.xmax = -0.7425;
-        p.ymin = 0.1305;
-        p.ymax = 0.1325;
-        p.options[OO_ITERAT] = 60000;
+        Picture p = Zoomed(TemplateId::Default, -1.7497, 0.0, 1e-4);
+        p.options[OO_ITERAT] = 1000000;
         return p;
     }
 
@@ -245,10 +261,12 @@ TEST_F(ZelMpiTest, PostersAreTheSingleProcessExports)
                 args.insert(args.end(), {"--band-rows", k.bandRows});
             ASSERT_EQ(RunMpi(args), 0) << log_;
             if (std::string(format) == "bmp") {
-                EXPECT_EQ(ReadBytes(out), expected) << TemplateName(k.id) << " " << k.size;
+                EXPECT_EQ(FirstDifference(ReadBytes(out), expected), "")
+                    << TemplateName(k.id) << " " << k.size;
             } else {
                 int32_t w = 0, h = 0;
-                EXPECT_EQ(PngPixels(out, w, h), BitmapPixels(expected, k.width, k.height))
+                EXPECT_EQ(FirstDifference(PngPixels(out, w, h),
+                                          BitmapPixels(expected, k.width, k.height)), "")
                     << TemplateName(k.id) << " " << k.size;
                 EXPECT_EQ(w, k.width);
                 EXPECT_EQ(h, k.height);
@@ -261,13 +279,16 @@ TEST_F(ZelMpiTest, PostersAreTheSingleProcessExports)
 
 TEST_F(ZelMpiTest, DocumentPictureAndExistingFileReplaced)
 {
-    const Picture slow = SlowPicture();
-    const std::string doc = SaveDocument("doc.zel", {Zoomed(TemplateId::Raised, -0.75, 0.1, 0.05), slow});
+    const std::string doc = SaveDocument("doc.zel", {Zoomed(TemplateId::Raised, -0.75, 0.1, 0.05),
+                                                     SlowPicture()});
     const std::string out = PathOf("picture.bmp");
     WriteBytes(out, "old");
-    ASSERT_EQ(RunMpi({"--export", out, "--size", "71x45", "--document", doc, "--picture", "2",
+    ASSERT_EQ(RunMpi({"--export", out, "--size", "37x29", "--document", doc, "--picture", "2",
                       "--band-rows", "4"}), 0) << log_;
-    EXPECT_EQ(ReadBytes(out), Rendered(slow, 71, 45));
+    Picture stored;
+    std::ostringstream err;
+    ASSERT_TRUE(LoadDocumentPicture(doc, 2, stored, err)) << err.str();
+    EXPECT_EQ(FirstDifference(ReadBytes(out), Rendered(stored, 37, 29)), "");
     EXPECT_EQ(Temporaries(folder), 0);
 }
 
@@ -284,9 +305,11 @@ TEST_F(ZelMpiTest, RefusesBadArgumentsOnce)
 
 TEST_F(ZelMpiTest, SequenceFramesAreTheSingleExportsOfTheirWindows)
 {
-    const Picture a = Zoomed(TemplateId::Default, -0.5, 0.0, 1.5);
-    const Picture b = Zoomed(TemplateId::Default, -0.7436, 0.1318, 0.002);
-    const std::string doc = SaveDocument("path.zel", {a, b});
+    const std::string doc = SaveDocument("path.zel", {Zoomed(TemplateId::Default, -0.5, 0.0, 1.5),
+                                                      Zoomed(TemplateId::Dark, -0.7436, 0.1318, 0.002)});
+    Picture a, b;
+    std::ostringstream err;
+    ASSERT_TRUE(LoadDocumentPicture(doc, 1, a, err) && LoadDocumentPicture(doc, 2, b, err));
     const fs::path frames = folder / "frames";
     ASSERT_EQ(RunMpi({"--sequence", frames.string(), "--document", doc, "--from", "1", "--to",
                       "2", "--frames", "5", "--size", "48x36"}), 0) << log_;
@@ -294,12 +317,13 @@ TEST_F(ZelMpiTest, SequenceFramesAreTheSingleExportsOfTheirWindows)
         int32_t w = 0, h = 0;
         const std::string pixels = PngPixels((frames / FrameFileName(k)).string(), w, h);
         const Picture frame = SequenceFrame(a, b, k, 5);
-        EXPECT_EQ(pixels, BitmapPixels(Rendered(frame, 48, 36), 48, 36)) << "frame " << k;
+        EXPECT_EQ(FirstDifference(pixels, BitmapPixels(Rendered(frame, 48, 36), 48, 36)), "")
+            << "frame " << k;
     }
     EXPECT_EQ(Temporaries(frames), 0);
     // The single process writes the same files.
     const fs::path single = folder / "single";
-    std::ostringstream out, err;
+    std::ostringstream out;
     CommandLineIo io{out, err, false, {}};
     io.pngWriter = MakePngWriter;
     io.pngComplete = PngFileComplete;
@@ -308,8 +332,8 @@ TEST_F(ZelMpiTest, SequenceFramesAreTheSingleExportsOfTheirWindows)
         << err.str();
     for (int32_t k = 0; k < 5; ++k) {
         int32_t w = 0, h = 0, w2 = 0, h2 = 0;
-        EXPECT_EQ(PngPixels((single / FrameFileName(k)).string(), w, h),
-                  PngPixels((frames / FrameFileName(k)).string(), w2, h2));
+        EXPECT_EQ(FirstDifference(PngPixels((single / FrameFileName(k)).string(), w, h),
+                                  PngPixels((frames / FrameFileName(k)).string(), w2, h2)), "");
     }
 }
 
@@ -337,10 +361,10 @@ TEST_F(ZelMpiTest, KilledRankFailsTheRunAndLeavesTheOldFile)
         WriteBytes(out, "old");
         const auto started = std::chrono::steady_clock::now();
         const int status = KillARankWhen(
-            {"--export", out, "--size", "300x300", "--document", doc, "--band-rows", "2"},
+            {"--export", out, "--size", "200x200", "--document", doc, "--band-rows", "2"},
             [&] { return std::chrono::steady_clock::now() - started > 1500ms; });
         EXPECT_NE(status, 0) << name;
-        EXPECT_EQ(ReadBytes(out), "old") << name;
+        EXPECT_TRUE(ReadBytes(out) == "old") << name;
         EXPECT_EQ(Temporaries(folder), 0) << name;
     }
 }
@@ -349,7 +373,7 @@ TEST_F(ZelMpiTest, InterruptStopsEveryRank)
 {
     const std::string doc = SaveDocument("slow.zel", {SlowPicture()});
     const std::string out = PathOf("poster.bmp");
-    const pid_t mpirun = Start(Mpirun({"--export", out, "--size", "300x300", "--document", doc,
+    const pid_t mpirun = Start(Mpirun({"--export", out, "--size", "200x200", "--document", doc,
                                        "--band-rows", "2"}), PathOf("log.txt"));
     std::map<int, pid_t> ranks;
     for (int i = 0; i < 3000 && ranks.size() < 3; ++i) {
@@ -361,7 +385,7 @@ TEST_F(ZelMpiTest, InterruptStopsEveryRank)
     ::kill(mpirun, SIGINT);
     EXPECT_NE(Wait(mpirun), 0);
     for (const auto& [rank, pid] : ranks)
-        EXPECT_NE(::kill(pid, 0), 0) << "rank " << rank << " still runs";
+        EXPECT_TRUE(Ended(pid)) << "rank " << rank << " still runs";
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(Temporaries(folder), 0);
 }
