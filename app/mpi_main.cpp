@@ -423,13 +423,9 @@ int RunPoster(const ExportRequest& request, int32_t bandRows)
     Picture picture;
     std::ostringstream quiet;
     std::ostream& err = gRank == 0 ? std::cerr : quiet;
-    bool loaded = true;
-    if (request.documentPath.empty())
-        picture.Reset(&BuiltInTemplate(request.picture));
-    else
-        loaded = LoadDocumentPicture(request.documentPath, request.pictureNumber, picture, err);
-    if (!AllAgree(loaded))
-        return kExitIoError;
+    const int loaded = LoadExportPicture(request, picture, err);
+    if (!AllAgree(loaded == kExitOk))
+        return loaded != kExitOk ? loaded : kExitIoError;
 
     const ImageFormat format = ImageFormatForName(request.outPath);
     const bool png = format == ImageFormat::Png;
@@ -712,7 +708,9 @@ int Main(std::vector<std::string> args)
         break;
     }
     ExportRequest request;
-    const std::string reason = ParseExportArguments(args, request);
+    std::string reason = ParseExportArguments(args, request);
+    if (reason.empty() && !request.valuesPath.empty())
+        reason = "--values is not available here: write the values with zel --export";
     if (!reason.empty()) {
         if (gRank == 0)
             std::cerr << "zel-mpi: " << reason << "\n" << kUsage << "\n";

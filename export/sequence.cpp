@@ -15,7 +15,8 @@ namespace zel {
 namespace {
 
 constexpr const char* kSequenceUsage =
-    "usage: zel --sequence DIR --from A --to B --frames N [--size WxH] [--document FILE.zel]";
+    "usage: zel --sequence DIR --from A --to B --frames N [--size WxH] [--document FILE.zel]\n"
+    "                  [--centre RE,IM] [--width W] [--limit N]";
 
 struct Axis {
     double low, high;
@@ -69,11 +70,13 @@ void PrintSequenceHelp(std::ostream& out)
         << "the same entries and weights and differ only in colours, the colours are blended\n"
         << "from A's to B's along the way. A rerun makes only the frames that are missing or\n"
         << "damaged, so a stopped job resumes where it was.\n"
-        << "  --from A, --to B   template names (" << TemplateList() << "),\n"
+        << "  --from A, --to B   template names (" << ExportTemplateList() << "),\n"
         << "                     or picture numbers of the document given with --document\n"
         << "  --frames N         2..99999 frames\n"
         << "  --size WxH         each frame's size, each side 16..20000 (default 1024x768)\n"
-        << "  --document FILE    the document whose pictures --from and --to number\n";
+        << "  --document FILE    the document whose pictures --from and --to number\n"
+        << "  --centre RE,IM, --width W, --limit N\n"
+        << "                     B's window and limit, as zel --export takes them\n";
 }
 
 }  // namespace
@@ -90,8 +93,11 @@ bool IsSequenceRequest(const std::vector<std::string>& args)
 std::string ParseSequenceArguments(const std::vector<std::string>& args, SequenceRequest& request,
                                    std::ostream& err)
 {
-    std::string fromText, toText, documentPath;
-    bool haveFolder = false, haveFrames = false, haveSize = false;
+    std::string fromText, toText;
+    bool haveFolder = false, haveFrames = false;
+    // The options a sequence shares with an export (size, document, and the end's window
+    // and limit) are read by the export's own parser, as the end picture's request.
+    std::vector<std::string> shared = {"--export=frames"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool inlineValue = false;
@@ -105,11 +111,14 @@ std::string ParseSequenceArguments(const std::vector<std::string>& args, Sequenc
             request.help = true;
             continue;
         }
-        if (name != "--sequence" && name != "--from" && name != "--to" && name != "--frames" &&
-            name != "--size" && name != "--document") {
-            if (!name.empty() && name[0] == '-')
-                return "unknown option '" + args[i] + "' for a sequence";
-            return "unexpected argument '" + args[i] + "'";
+        if (name == "--export" || name == "--values" || name == "--template" || name == "--picture")
+            return name + " is not an option of a sequence";
+        if (name != "--sequence" && name != "--from" && name != "--to" && name != "--frames") {
+            shared.push_back(args[i]);
+            // A value that follows its option goes with it.
+            if (!inlineValue && name.rfind("--", 0) == 0 && i + 1 < args.size())
+                shared.push_back(args[++i]);
+            continue;
         }
         if (!inlineValue) {
             if (i + 1 >= args.size())
@@ -120,10 +129,8 @@ std::string ParseSequenceArguments(const std::vector<std::string>& args, Sequenc
         }
         if (value.empty())
             return name + " needs a value";
-        std::string* text = name == "--from" ? &fromText : name == "--to" ? &toText
-                          : name == "--document" ? &documentPath : nullptr;
-        bool* seen = name == "--sequence" ? &haveFolder : name == "--frames" ? &haveFrames
-                   : name == "--size" ? &haveSize : nullptr;
+        std::string* text = name == "--from" ? &fromText : name == "--to" ? &toText : nullptr;
+        bool* seen = name == "--sequence" ? &haveFolder : name == "--frames" ? &haveFrames : nullptr;
         if ((text != nullptr && !text->empty()) || (seen != nullptr && *seen))
             return name + " is given twice";
         if (text != nullptr) {
@@ -133,38 +140,48 @@ std::string ParseSequenceArguments(const std::vector<std::string>& args, Sequenc
         *seen = true;
         if (name == "--sequence") {
             request.folder = value;
-        } else if (name == "--frames") {
-            if (!ParseCount(value, request.frames) || request.frames < 2 ||
-                request.frames > kMaxSequenceFrames)
-                return "bad frame count '" + value + "': give a whole number 2..99999";
-        } else if (!ParseImageSize(value, request.width, request.height)) {
-            return "bad size '" + value + "': give WxH with each side 16..20000";
+        } else if (!ParseCount(value, request.frames) || request.frames < 2 ||
+                   request.frames > kMaxSequenceFrames) {
+            return "bad frame count '" + value + "': give a whole number 2..99999";
         }
     }
     if (request.help)
         return {};
+    ExportRequest end;
+    if (std::string reason = ParseExportArguments(shared, end); !reason.empty())
+        return reason;
     if (!haveFolder)
         return "--sequence DIR is required";
     if (fromText.empty() || toText.empty())
         return "--from and --to are required";
     if (!haveFrames)
         return "--frames N is required";
-    const std::string what[2] = {fromText, toText};
-    Picture* picture[2] = {&request.from, &request.to};
+    request.width = end.width;
+    request.height = end.height;
+
+    // The start is picture A as it stands; the end is B with the window and limit given.
+    ExportRequest start;
+    start.width = end.width;
+    start.height = end.height;
+    start.documentPath = end.documentPath;
+    ExportRequest* ends[2] = {&start, &end};
+    const std::string* names[2] = {&fromText, &toText};
     for (int k = 0; k < 2; ++k) {
-        if (documentPath.empty()) {
-            TemplateId id = TemplateId::Default;
-            if (!FindTemplate(what[k], id))
-                return "unknown template '" + what[k] + "': choose one of " + TemplateList();
-            picture[k]->Reset(&BuiltInTemplate(id));
-            continue;
+        if (end.documentPath.empty()) {
+            ExportRequest named;
+            const std::string reason =
+                ParseExportArguments({"--export=frames", "--template", *names[k]}, named);
+            if (!reason.empty())
+                return reason;
+            ends[k]->picture = named.picture;
+        } else if (!ParseCount(*names[k], ends[k]->pictureNumber) || ends[k]->pictureNumber < 1) {
+            return "bad picture number '" + *names[k] + "': give a whole number from 1";
         }
-        int32_t number = 0;
-        if (!ParseCount(what[k], number) || number < 1)
-            return "bad picture number '" + what[k] + "': give a whole number from 1";
-        if (!LoadDocumentPicture(documentPath, number, *picture[k], err))
-            return "the pictures cannot be read from '" + documentPath + "'";
     }
+    if (LoadExportPicture(start, request.from, err) != kExitOk)
+        return "picture A cannot be used";
+    if (LoadExportPicture(end, request.to, err) != kExitOk)
+        return "picture B cannot be used";
     return {};
 }
 

@@ -2,7 +2,8 @@
 # As root it installs what is missing; otherwise it prints the one line to run.
 
 ZEL_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
-              fonts-dejavu-core fonts-liberation qt6-translations-l10n openmpi-bin libopenmpi-dev)
+              fonts-dejavu-core fonts-liberation qt6-translations-l10n libmpfr-dev libgmp-dev
+              pkg-config openmpi-bin libopenmpi-dev)
 
 zel_missing_packages() {
     local missing=() p

@@ -260,18 +260,41 @@ TEST(SequenceTest, ArgumentsAreChecked)
         {{"--sequence", "d", "--from", "Default", "--to", "Dark"}, "--frames N is required"},
         {{"--sequence", "d", "--from", "Default", "--to", "Dark", "--frames", "3", "--size", "9x9"}, "bad size"},
         {{"--sequence", "d", "--sequence", "e", "--from", "Default", "--to", "Dark", "--frames", "3"}, "given twice"},
-        {{"--sequence", "d", "--from", "1", "--to", "2", "--frames", "3", "--document", "/nonexistent.zel"}, "cannot be read"},
-        {{"--sequence", "d", "--from", "Default", "--to", "Dark", "--frames", "3", "--limit"}, "unknown option"},
+        {{"--sequence", "d", "--from", "1", "--to", "2", "--frames", "3", "--document", "/nonexistent.zel"}, "cannot be used"},
+        {{"--sequence", "d", "--from", "Default", "--to", "Dark", "--frames", "3", "--limit"}, "needs a value"},
+        {{"--sequence", "d", "--from", "Default", "--to", "Dark", "--frames", "3", "--values", "v"}, "not an option of a sequence"},
+        {{"--sequence", "d", "--from", "Default", "--to", "Dark", "--frames", "3", "--bogus"}, "unknown option"},
+        {{"--sequence", "d", "--from", "Default", "--to", "Dark", "--frames", "3", "--centre",
+          "-0.7436,0.1318", "--width", "2.5e-5", "--limit", "5000", "--size", "64x48"}, ""},
     };
     for (const Case& k : cases) {
         SequenceRequest request;
         std::ostringstream err;
         const std::string reason = ParseSequenceArguments(k.args, request, err);
         if (*k.reason == '\0')
-            EXPECT_EQ(reason, "");
+            EXPECT_EQ(reason, "") << err.str();
         else
             EXPECT_NE(reason.find(k.reason), std::string::npos) << reason;
     }
+}
+
+TEST(SequenceTest, WindowAndLimitOptionsMoveTheEndOnly)
+{
+    SequenceRequest request;
+    std::ostringstream err;
+    ASSERT_EQ(ParseSequenceArguments({"--sequence", "d", "--from", "Default", "--to", "Default",
+                                      "--frames", "3", "--centre", "-0.75,0.125", "--width",
+                                      "0.5", "--size", "40x20"}, request, err), "") << err.str();
+    Picture plain;
+    plain.Reset(&BuiltInTemplate(TemplateId::Default));
+    EXPECT_EQ(request.from.xmin, plain.xmin);
+    EXPECT_EQ(request.from.ymax, plain.ymax);
+    EXPECT_DOUBLE_EQ(request.to.xmin, -1.0);
+    EXPECT_DOUBLE_EQ(request.to.xmax, -0.5);
+    // Square pixels: 40 x 20 pixels make the height half the width.
+    EXPECT_DOUBLE_EQ(request.to.ymax - request.to.ymin, 0.25);
+    EXPECT_EQ(request.width, 40);
+    EXPECT_EQ(request.height, 20);
 }
 
 class SequenceRunTest : public TempFolderTest {

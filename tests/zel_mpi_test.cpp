@@ -201,6 +201,16 @@ protected:
         return path;
     }
 
+    // Picture N of a document as an export reads it.
+    static bool Load(const std::string& doc, int32_t number, Picture& picture)
+    {
+        ExportRequest request;
+        request.documentPath = doc;
+        request.pictureNumber = number;
+        std::ostringstream err;
+        return LoadExportPicture(request, picture, err) == kExitOk;
+    }
+
     int RunMpi(const std::vector<std::string>& args)
     {
         const int status = Wait(Start(Mpirun(args), PathOf("log.txt")));
@@ -286,8 +296,7 @@ TEST_F(ZelMpiTest, DocumentPictureAndExistingFileReplaced)
     ASSERT_EQ(RunMpi({"--export", out, "--size", "37x29", "--document", doc, "--picture", "2",
                       "--band-rows", "4"}), 0) << log_;
     Picture stored;
-    std::ostringstream err;
-    ASSERT_TRUE(LoadDocumentPicture(doc, 2, stored, err)) << err.str();
+    ASSERT_TRUE(Load(doc, 2, stored));
     EXPECT_EQ(FirstDifference(ReadBytes(out), Rendered(stored, 37, 29)), "");
     EXPECT_EQ(Temporaries(folder), 0);
 }
@@ -308,8 +317,8 @@ TEST_F(ZelMpiTest, SequenceFramesAreTheSingleExportsOfTheirWindows)
     const std::string doc = SaveDocument("path.zel", {Zoomed(TemplateId::Default, -0.5, 0.0, 1.5),
                                                       Zoomed(TemplateId::Dark, -0.7436, 0.1318, 0.002)});
     Picture a, b;
+    ASSERT_TRUE(Load(doc, 1, a) && Load(doc, 2, b));
     std::ostringstream err;
-    ASSERT_TRUE(LoadDocumentPicture(doc, 1, a, err) && LoadDocumentPicture(doc, 2, b, err));
     const fs::path frames = folder / "frames";
     ASSERT_EQ(RunMpi({"--sequence", frames.string(), "--document", doc, "--from", "1", "--to",
                       "2", "--frames", "5", "--size", "48x36"}), 0) << log_;
