@@ -301,6 +301,31 @@ TEST_F(ZelMpiTest, DocumentPictureAndExistingFileReplaced)
     EXPECT_EQ(Temporaries(folder), 0);
 }
 
+TEST_F(ZelMpiTest, WindowAndLimitOptionsGiveTheExportsPicture)
+{
+    // A window given by its centre and width (deeper than the templates', with a raised
+    // limit), as zel --export takes it.
+    const std::vector<std::string> options = {"--size", "53x39", "--template", "Set2", "--centre",
+                                              "-0.743643887037151,0.131825904205330", "--width",
+                                              "3.5e-9", "--limit", "3000"};
+    for (const char* name : {"deep.bmp", "deep.png"}) {
+        std::vector<std::string> single = {"--export", PathOf(std::string("one-") + name)};
+        single.insert(single.end(), options.begin(), options.end());
+        std::ostringstream out, err;
+        CommandLineIo io{out, err, false, {}};
+        io.pngWriter = MakePngWriter;
+        ASSERT_EQ(RunCommandLine(single, io), 0) << err.str();
+        std::vector<std::string> args = {"--export", PathOf(name), "--band-rows", "6"};
+        args.insert(args.end(), options.begin(), options.end());
+        ASSERT_EQ(RunMpi(args), 0) << log_;
+        int32_t w = 0, h = 0, w2 = 0, h2 = 0;
+        if (std::string(name) == "deep.bmp")
+            EXPECT_EQ(FirstDifference(ReadBytes(PathOf(name)), ReadBytes(single[1])), "");
+        else
+            EXPECT_EQ(FirstDifference(PngPixels(PathOf(name), w, h), PngPixels(single[1], w2, h2)), "");
+    }
+}
+
 TEST_F(ZelMpiTest, RefusesBadArgumentsOnce)
 {
     EXPECT_EQ(RunMpi({"--export", PathOf("x.bmp"), "--size", "5x5"}), 2);
@@ -308,6 +333,8 @@ TEST_F(ZelMpiTest, RefusesBadArgumentsOnce)
     EXPECT_EQ(log_.find("bad size"), log_.rfind("bad size")) << log_;
     EXPECT_FALSE(fs::exists(PathOf("x.bmp")));
     EXPECT_EQ(RunMpi({"--export", PathOf("x.bmp"), "--band-rows", "0"}), 2);
+    EXPECT_EQ(RunMpi({"--export", PathOf("x.bmp"), "--values", PathOf("v")}), 2);
+    EXPECT_NE(log_.find("--values"), std::string::npos) << log_;
     EXPECT_NE(RunMpi({"--export", PathOf("missing/x.bmp")}), 0);
     EXPECT_NE(log_.find("cannot write"), std::string::npos) << log_;
 }
