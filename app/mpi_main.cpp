@@ -680,7 +680,7 @@ int Main(std::vector<std::string> args)
                 std::cout << kUsage << "\n\nEvery rank computes; rank 0 also hands out the work "
                           << "and, for a PNG, writes the file.\n"
                           << "  --band-rows R   rows per band of a poster (default: about 16 "
-                          << "bands per rank, 32 rows at least)\n"
+                          << "bands per rank, 64 rows at least)\n"
                           << "zel --help and zel --sequence --help describe the other options.\n";
             return kExitOk;
         }

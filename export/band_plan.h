@@ -27,9 +27,9 @@ struct BandPlan {
 
 // Rows per band when not told: about sixteen bands per computing process, so that a process
 // that meets the expensive rows does not hold the others up, but at least kMinBandRows (each
-// band computes six value rows more than it shows) and at most what keeps a band's pixels
-// within kMaxBandBytes.
-constexpr int32_t kMinBandRows = 32;
+// band computes six value rows more than it shows and sets its colours up again: about a
+// tenth more work at 64 rows) and at most what keeps a band's pixels within kMaxBandBytes.
+constexpr int32_t kMinBandRows = 64;
 constexpr int64_t kMaxBandBytes = 64 << 20;
 constexpr int32_t kBandsPerProcess = 16;
 BandPlan PlanBands(int32_t width, int32_t height, ImageFormat format, int32_t processes,

@@ -53,7 +53,7 @@ TEST(BandPlanTest, BandsCoverTheRowsInTheFilesOrder)
 
 TEST(BandPlanTest, DefaultBandHeightFollowsTheProcessesWithinLimits)
 {
-    // Sixteen bands per process, but never under 32 rows, nor over 64 MiB of pixels.
+    // Sixteen bands per process, but never under 64 rows, nor over 64 MiB of pixels.
     EXPECT_EQ(PlanBands(1000, 20000, ImageFormat::Bitmap, 4, 0).bandRows, 313);
     EXPECT_EQ(PlanBands(1000, 20000, ImageFormat::Bitmap, 1024, 0).bandRows, kMinBandRows);
     EXPECT_EQ(PlanBands(20000, 20000, ImageFormat::Png, 1, 0).bandRows, 1118);
