@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "export/export_cli.h"
+#include "model/big_float.h"
+#include "model/deep_window.h"
 #include "numbers/format.h"
 
 namespace zel {
@@ -33,6 +37,104 @@ Axis AxisAt(Axis a, Axis b, double t)
     // (a pan) move the centre evenly instead.
     const double c = wa == wb ? ca + (cb - ca) * t : cb + (ca - cb) * ((w - wb) / (wa - wb));
     return {c - w / 2, c + w / 2};
+}
+
+// One axis of an end picture in arbitrary precision: its centre and its extent.
+struct DeepAxis {
+    BigFloat centre{64};
+    WideNumber extent;
+};
+
+void SetFromWide(mpfr_ptr target, const WideNumber& value)
+{
+    mpfr_set_d(target, value.mantissa, MPFR_RNDN);
+    mpfr_mul_2si(target, target, long(value.exponent), MPFR_RNDN);
+}
+
+// The two axes of a picture: its deep window when it has one, else its four doubles (their
+// centres and extents are exact in enough bits).
+void EndAxes(const Picture& p, DeepAxis& x, DeepAxis& y)
+{
+    if (DeepWindowMatches(p)) {
+        for (auto [axis, text, extent] : {std::tuple{&x, &p.deep.centreRe, p.deep.width},
+                                          std::tuple{&y, &p.deep.centreIm, p.deep.height}}) {
+            mpfr_set_prec(axis->centre.get(), mpfr_prec_t(text->size() * 4 + 64));
+            axis->centre.SetDecimal(*text);
+            axis->extent = extent;
+        }
+        return;
+    }
+    constexpr mpfr_prec_t kExactBits = 2200;
+    for (auto [axis, low, high] : {std::tuple{&x, p.xmin, p.xmax}, std::tuple{&y, p.ymin, p.ymax}}) {
+        BigFloat a(kExactBits), b(kExactBits);
+        mpfr_set_d(a.get(), low, MPFR_RNDN);
+        mpfr_set_d(b.get(), high, MPFR_RNDN);
+        mpfr_set_prec(axis->centre.get(), kExactBits);
+        mpfr_add(axis->centre.get(), a.get(), b.get(), MPFR_RNDN);
+        mpfr_div_2ui(axis->centre.get(), axis->centre.get(), 1, MPFR_RNDN);
+        mpfr_sub(a.get(), b.get(), a.get(), MPFR_RNDN);
+        long e = 0;
+        const double m = mpfr_get_d_2exp(&e, a.get(), MPFR_RNDN);
+        axis->extent = WideNumber::Make(m, e);
+    }
+}
+
+double Log2(const WideNumber& v)
+{
+    return std::log2(v.mantissa) + double(v.exponent);
+}
+
+// Decimal text of a number, with as many digits as its precision holds.
+std::string DecimalText(mpfr_srcptr value)
+{
+    if (mpfr_zero_p(value))
+        return "0";
+    const auto digits = std::size_t(double(mpfr_get_prec(value)) * 0.30103) + 3;
+    std::vector<char> buffer(digits + 8);
+    mpfr_exp_t e10 = 0;
+    mpfr_get_str(buffer.data(), &e10, 10, digits, value, MPFR_RNDN);
+    std::string mantissa(buffer.data()), text;
+    if (mantissa.front() == '-') {
+        text = "-";
+        mantissa.erase(0, 1);
+    }
+    while (mantissa.size() > 1 && mantissa.back() == '0')
+        mantissa.pop_back();
+    return text + "0." + mantissa + "e" + std::to_string(int64_t(e10));
+}
+
+// Axis t of the way from a to b: the extent by a constant factor per step, the centre moved
+// in step with it so that one point stays in place, in as many bits as the extent needs.
+void DeepAxisAt(const DeepAxis& a, const DeepAxis& b, double t, std::string& centre,
+                WideNumber& extent)
+{
+    const double lk = (1 - t) * Log2(a.extent) + t * Log2(b.extent);
+    const double whole = std::floor(lk);
+    extent = WideNumber::Make(std::exp2(lk - whole), int64_t(whole));
+    constexpr mpfr_prec_t kFactorBits = 128;
+    BigFloat f(kFactorBits), wa(kFactorBits), wb(kFactorBits), wk(kFactorBits);
+    if (a.extent == b.extent) {
+        mpfr_set_d(f.get(), 1 - t, MPFR_RNDN);
+    } else {
+        SetFromWide(wa.get(), a.extent);
+        SetFromWide(wb.get(), b.extent);
+        SetFromWide(wk.get(), extent);
+        mpfr_sub(wk.get(), wk.get(), wb.get(), MPFR_RNDN);
+        mpfr_sub(wa.get(), wa.get(), wb.get(), MPFR_RNDN);
+        mpfr_div(f.get(), wk.get(), wa.get(), MPFR_RNDN);
+    }
+    // Bits from the centre's size down to well below a pixel of the frame.
+    long magnitude = 1;
+    for (mpfr_srcptr c : {a.centre.get(), b.centre.get()}) {
+        if (!mpfr_zero_p(c))
+            magnitude = std::max<long>(magnitude, long(mpfr_get_exp(c)));
+    }
+    const auto bits = mpfr_prec_t(std::max<long>(64, magnitude - long(extent.exponent) + 96));
+    BigFloat c(bits), d(bits);
+    mpfr_sub(d.get(), a.centre.get(), b.centre.get(), MPFR_RNDN);
+    mpfr_mul(d.get(), d.get(), f.get(), MPFR_RNDN);
+    mpfr_add(c.get(), b.centre.get(), d.get(), MPFR_RNDN);
+    centre = DecimalText(c.get());
 }
 
 uint32_t BlendColour(uint32_t a, uint32_t b, int32_t step, int32_t steps)
@@ -210,7 +312,25 @@ Picture SequenceFrame(const Picture& from, const Picture& to, int32_t frame, int
         p.xmax = from.xmax;
         p.ymin = from.ymin;
         p.ymax = from.ymax;
+        p.deep = DeepWindowMatches(from) ? from.deep : DeepWindow{};
+    } else if (frame < steps && (DeepWindowMatches(from) || DeepWindowMatches(to))) {
+        // An end deeper than doubles hold: the frame's window in arbitrary precision, the
+        // doubles its rounding.
+        const double t = double(frame) / steps;
+        DeepAxis ax, ay, bx, by;
+        EndAxes(from, ax, ay);
+        EndAxes(to, bx, by);
+        DeepWindow window;
+        DeepAxisAt(ax, bx, t, window.centreRe, window.width);
+        DeepAxisAt(ay, by, t, window.centreIm, window.height);
+        const PlaneBounds bounds = RoundedBounds(window);
+        p.xmin = bounds.xmin;
+        p.xmax = bounds.xmax;
+        p.ymin = bounds.ymin;
+        p.ymax = bounds.ymax;
+        p.deep = window;
     } else if (frame < steps) {
+        p.deep = DeepWindow{};
         const double t = double(frame) / steps;
         const Axis x = AxisAt({from.xmin, from.xmax}, {to.xmin, to.xmax}, t);
         const Axis y = AxisAt({from.ymin, from.ymax}, {to.ymin, to.ymax}, t);

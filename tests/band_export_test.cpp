@@ -20,6 +20,8 @@
 #include "export/png_bands.h"
 #include "export/png_writer.h"
 #include "export/sequence.h"
+#include "model/big_float.h"
+#include "model/deep_window.h"
 #include "model/app_pictures.h"
 #include "model/picture.h"
 #include "temp_folder.h"
@@ -295,6 +297,54 @@ TEST(SequenceTest, WindowAndLimitOptionsMoveTheEndOnly)
     EXPECT_DOUBLE_EQ(request.to.ymax - request.to.ymin, 0.25);
     EXPECT_EQ(request.width, 40);
     EXPECT_EQ(request.height, 20);
+}
+
+TEST(SequenceTest, DeepEndGivesDeepFramesOnTheSamePath)
+{
+    // From the whole set to a window of width 1e-40: far below what doubles can tell apart
+    // around -0.74, so every frame carries its window in full.
+    SequenceRequest request;
+    std::ostringstream err;
+    const std::string centreRe = "-0.7436438870371587047522637543940213785";
+    const std::string centreIm = "0.1318259042053119715816201108001305834";
+    ASSERT_EQ(ParseSequenceArguments({"--sequence", "d", "--from", "Default", "--to", "Default",
+                                      "--frames", "9", "--size", "64x48", "--centre",
+                                      centreRe + "," + centreIm, "--width", "1e-40"},
+                                     request, err), "") << err.str();
+    ASSERT_TRUE(DeepWindowMatches(request.to));
+    double lastLog = 0;
+    for (int32_t k = 0; k < 9; ++k) {
+        const Picture p = SequenceFrame(request.from, request.to, k, 9);
+        if (k == 0) {
+            EXPECT_EQ(p.xmin, request.from.xmin);
+            EXPECT_FALSE(p.deep.IsSet());
+            lastLog = std::log2(request.from.xmax - request.from.xmin);
+            continue;
+        }
+        ASSERT_TRUE(DeepWindowMatches(p)) << k;
+        // Each width a constant factor (2^(log2(1e-40 / 3.3) / 8)) of the one before.
+        const double log = std::log2(p.deep.width.mantissa) + double(p.deep.width.exponent);
+        EXPECT_NEAR(log - lastLog, (std::log2(1e-40) - std::log2(3.3)) / 8, 1e-9) << k;
+        lastLog = log;
+        // The frame's centre text holds digits down to well below its width.
+        EXPECT_GT(p.deep.centreRe.size(), size_t(-p.deep.width.exponent / 3.33)) << k;
+    }
+    const Picture last = SequenceFrame(request.from, request.to, 8, 9);
+    EXPECT_EQ(last.deep, request.to.deep);
+    // Just before the end the centre is off B's by (A's centre - B's) x (w - wB) / (wA - wB):
+    // the zoom keeps its fixed point in place.
+    const Picture before = SequenceFrame(request.from, request.to, 7, 9);
+    BigFloat c7(400), cb(400), w7(400);
+    ASSERT_TRUE(c7.SetDecimal(before.deep.centreRe));
+    ASSERT_TRUE(cb.SetDecimal(centreRe));
+    mpfr_sub(c7.get(), c7.get(), cb.get(), MPFR_RNDN);
+    mpfr_set_d(w7.get(), before.deep.width.mantissa, MPFR_RNDN);
+    mpfr_mul_2si(w7.get(), w7.get(), long(before.deep.width.exponent), MPFR_RNDN);
+    mpfr_div(c7.get(), c7.get(), w7.get(), MPFR_RNDN);
+    const double wa = request.from.xmax - request.from.xmin;
+    const double ca = (request.from.xmax + request.from.xmin) / 2;
+    const double factor = std::exp2((std::log2(1e-40) - std::log2(wa)) / 8);
+    EXPECT_NEAR(mpfr_get_d(c7.get(), MPFR_RNDN), (ca - -0.7436438870371587) / wa * (1 - factor), 1e-9);
 }
 
 class SequenceRunTest : public TempFolderTest {
