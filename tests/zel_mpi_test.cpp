@@ -301,6 +301,30 @@ TEST_F(ZelMpiTest, DocumentPictureAndExistingFileReplaced)
     EXPECT_EQ(Temporaries(folder), 0);
 }
 
+TEST_F(ZelMpiTest, SequenceToAWindowGivenByCentreAndWidth)
+{
+    const std::vector<std::string> options = {
+        "--from", "Set1", "--to", "Set1", "--frames", "4", "--size", "40x30", "--centre",
+        "-0.7436438870371587047522637543940213785,0.1318259042053119715816201108001305834",
+        "--width", "4e-11", "--limit", "4000"};
+    std::vector<std::string> mpi = {"--sequence", (folder / "mpi").string()};
+    mpi.insert(mpi.end(), options.begin(), options.end());
+    ASSERT_EQ(RunMpi(mpi), 0) << log_;
+    std::vector<std::string> single = {"--sequence", (folder / "one").string()};
+    single.insert(single.end(), options.begin(), options.end());
+    std::ostringstream out, err;
+    CommandLineIo io{out, err, false, {}};
+    io.pngWriter = MakePngWriter;
+    ASSERT_EQ(RunCommandLine(single, io), 0) << err.str();
+    for (int32_t k = 0; k < 4; ++k) {
+        int32_t w = 0, h = 0, w2 = 0, h2 = 0;
+        const std::string pixels = PngPixels((folder / "mpi" / FrameFileName(k)).string(), w, h);
+        EXPECT_FALSE(pixels.empty());
+        EXPECT_EQ(FirstDifference(pixels, PngPixels((folder / "one" / FrameFileName(k)).string(), w2, h2)), "")
+            << "frame " << k;
+    }
+}
+
 TEST_F(ZelMpiTest, WindowAndLimitOptionsGiveTheExportsPicture)
 {
     // A window given by its centre and width (deeper than the templates', with a raised
