@@ -151,19 +151,24 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, std::os
     return true;
 }
 
-// Where a PNG writer keeps its rows: a short name in the temporary file's folder, so that
-// its own suffix fits even beside the longest names; a system folder for devices and FIFOs.
-std::string ScratchBeside(const SafeFileWriter& file)
+}  // namespace
+
+std::string PngScratchBeside(const std::string& temporary)
 {
-    const std::filesystem::path temporary = file.TemporaryPath();
+    namespace fs = std::filesystem;
     if (temporary.empty()) {
         std::error_code ec;
-        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-        return ((ec ? std::filesystem::path("/tmp") : folder) / "zel-export").string();
+        const fs::path folder = fs::temp_directory_path(ec);
+        return ((ec ? fs::path("/tmp") : folder) / "zel-export").string();
     }
-    const std::string name = temporary.filename().string();
-    return (temporary.parent_path() / ("zel-" + name.substr(name.size() - 12))).string();
+    const fs::path path = temporary;
+    const std::string name = path.filename().string();
+    constexpr std::size_t kTail = 12;
+    const std::string tail = name.size() > kTail ? name.substr(name.size() - kTail) : name;
+    return (path.parent_path() / ("zel-" + tail)).string();
 }
+
+namespace {
 
 int Interrupted(CommandLineIo& io, const std::string& path, bool direct)
 {
@@ -215,7 +220,8 @@ int ExportLoaded(const ExportRequest& request, const Picture& picture, CommandLi
 
     std::unique_ptr<RowWriter> writer;
     if (png)
-        writer = io.pngWriter(file.Stream(), request.width, request.height, ScratchBeside(file));
+        writer = io.pngWriter(file.Stream(), request.width, request.height,
+                              PngScratchBeside(file.TemporaryPath()));
     else
         writer = std::make_unique<BitmapWriter>(file.Stream(), request.width, request.height);
 

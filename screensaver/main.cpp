@@ -1,4 +1,5 @@
 // kresk: a screen saver in which a snake of letters spelling Russian palindromes chases an apple.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -16,11 +17,13 @@
 
 int main(int argc, char** argv)
 {
-    // One saver at a time: a second instance ends at once.
+    // One saver at a time: a second instance ends at once, and says why.
     QLockFile instance(kresk::InstanceLockPath());
     if (kresk::AnotherInstanceRuns(instance)) {
-        return 0;
+        std::fputs(kresk::kAnotherInstanceText, stderr);
+        return 1;
     }
+    kresk::IgnoreFileSizeSignal();
 
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
@@ -44,6 +47,7 @@ int main(int argc, char** argv)
 
     const auto iniFile = kresk::ToPath(QDir(QCoreApplication::applicationDirPath())
                                            .filePath(QString::fromLatin1(kresk::kIniFileName)));
+    kresk::RemoveStaleTemporaries(iniFile);
     const bool configure = mode == kresk::StartMode::Configure;
     kresk::Forma1 forma1(iniFile, !configure);
     QObject::connect(&forma1, &kresk::Forma1::endRequested, &app, &QCoreApplication::quit,
