@@ -36,7 +36,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]\n"
-    "                  [--centre RE,IM] [--width W] [--limit N] [--values FILE]";
+    "           [--centre RE,IM] [--width W] [--limit N] [--values FILE]";
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 void PrintHelp(std::ostream& out)
@@ -413,8 +413,16 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
     }
     // Neither file may be the document being read, nor the other file.
     const auto same = [](const std::string& a, const std::string& b) {
+        if (a.empty() || b.empty())
+            return false;
         std::error_code ec;
-        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+        if (std::filesystem::equivalent(a, b, ec) && !ec)
+            return true;
+        // Names of files still to be made: the same once links and dots are resolved.
+        std::error_code ea, eb;
+        const auto pa = std::filesystem::weakly_canonical(a, ea);
+        const auto pb = std::filesystem::weakly_canonical(b, eb);
+        return !ea && !eb && pa == pb;
     };
     for (const std::string* written : {&request.outPath, &request.valuesPath}) {
         if (same(*written, request.documentPath)) {

@@ -72,7 +72,8 @@ bool ParseSize(const std::string& text, int32_t& width, int32_t& height)
 bool ParseCentre(const std::string& text, std::string& re, std::string& im)
 {
     const std::size_t comma = text.find(',');
-    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+        comma > kMaxCentreText || text.size() - comma - 1 > kMaxCentreText)
         return false;
     std::string a, b;
     if (!ReadDecimal(std::string_view(text).substr(0, comma), a) ||
@@ -89,6 +90,11 @@ bool LooksNumeric(const std::string& value)
 {
     return value.size() > 1 && value[0] == '-' &&
            ((value[1] >= '0' && value[1] <= '9') || value[1] == '.');
+}
+
+std::string DeepestWidthText()
+{
+    return WideText(WideNumber::Make(0.5, kMinDeepExponent), 3);
 }
 
 // Bits that hold a double, or the exact sum of two, whatever their exponents.
@@ -281,13 +287,17 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
                 return "bad picture number '" + value + "': give a whole number from 1";
         } else if (name == "--centre") {
             if (!ParseCentre(value, request.centreRe, request.centreIm))
-                return "bad centre '" + value + "': give RE,IM as two decimal numbers, such as "
-                       "-0.75,0.1";
+                return "bad centre '" + value.substr(0, 60) + (value.size() > 60 ? "...": "") +
+                       "': give RE,IM as two decimal numbers of at most " +
+                       FormatInt(int32_t(kMaxCentreText), 0) + " characters, such as -0.75,0.1";
         } else if (name == "--width") {
             WideNumber width;
             if (!ReadWide(value, width) || width.mantissa <= 0.0)
                 return "bad width '" + value + "': give a decimal number above 0, such as 3.5 "
                        "or 1e-500";
+            if (width.exponent < kMinDeepExponent)
+                return "width " + WideText(width, 6) + " is finer than the deepest window this "
+                       "program takes, " + DeepestWidthText();
             request.planeWidth = width;
         } else if (name == "--limit") {
             if (!ParseBounded(value, kMaxLimitDigits, 1, kMaxExportLimit, request.limit))
@@ -361,6 +371,9 @@ std::string ApplyExportWindow(const ExportRequest& request, Picture& picture,
         window.height = ScaledExtent(window.width, request.height, request.width);
         if (window.width.mantissa <= 0.0 || window.height.mantissa <= 0.0)
             return "the picture's window has no width to keep";
+        if (window.height.exponent < kMinDeepExponent)
+            return "height " + WideText(window.height, 6) + " is finer than the deepest window "
+                   "this program takes, " + DeepestWidthText();
         const PlaneBounds bounds = RoundedBounds(window);
         for (double b : {bounds.xmin, bounds.xmax, bounds.ymin, bounds.ymax}) {
             if (!std::isfinite(b))

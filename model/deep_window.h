@@ -4,6 +4,7 @@
 // four doubles always hold the same window rounded to nearest; a deep window whose rounding no
 // longer equals them is stale (something moved the doubles alone) and is ignored.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ struct WideNumber {
     double ToDouble() const;
     bool operator==(const WideNumber&) const = default;
 };
+
+// What every reader of deep windows (the command line, documents) takes at most: centre texts
+// of kMaxCentreText characters, and extents of binary exponent kMinDeepExponent ..
+// kMaxDeepExponent (about 1e-30000 up to past the largest double). Beyond them the work of
+// rounding a window alone would grow without bound.
+constexpr std::size_t kMaxCentreText = 100000;
+constexpr int64_t kMinDeepExponent = -100000;
+constexpr int64_t kMaxDeepExponent = 1100;
 
 struct DeepWindow {
     std::string centreRe;  // empty: the picture has no deep window
