@@ -155,7 +155,8 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
 {
     JobResult result;
     const Picture& colour = *job.colourPicture;
-    const Picture& frameOwner = job.framePicture ? *job.framePicture : *job.windowPicture;
+    const Picture& window = *job.windowPicture;
+    const Picture& frameOwner = job.framePicture ? *job.framePicture : window;
     const int32_t width = job.area.Width();
     const int32_t height = job.area.Height();
     if (width + 2 * kAreaMargin < kMinDrawnSide || height + 2 * kAreaMargin < kMinDrawnSide ||

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "model/deep_window.h"
 #include "model/picture.h"
 #include "test_pictures.h"
 
@@ -302,6 +303,24 @@ TEST(RowPipelineTest, BandsMakeTheSameBytesAsTheWholeExport)
         for (int32_t y = 0; y < k.height; ++y)
             EXPECT_EQ(rows[size_t(y)], y);
     }
+}
+
+TEST(RowPipelineTest, BandsOfADeepPictureMakeTheWholeExport)
+{
+    // Perturbation from one reference orbit: every band's rows are its rows of the whole.
+    Picture p = TemplatePicture(TemplateId::Raised);
+    p.deep.centreRe = "-1.0000000000000000000001";
+    p.deep.centreIm = "0.00000000000000000000013";
+    ReadWide("1e-30", p.deep.width);
+    p.deep.height = WideNumber::Make(p.deep.width.mantissa * 27 / 37, p.deep.width.exponent);
+    const PlaneBounds b = RoundedBounds(p.deep);
+    p.xmin = b.xmin;
+    p.xmax = b.xmax;
+    p.ymin = b.ymin;
+    p.ymax = b.ymax;
+    p.options[OO_ITERAT] = 3000;
+    ASSERT_TRUE(DeepWindowMatches(p));
+    EXPECT_EQ(ExportBytes(p, 37, 27, 0), ExportBytes(p, 37, 27, 5));
 }
 
 TEST(RowPipelineTest, BandPastTheEndDrawsNothing)
