@@ -306,7 +306,7 @@ TEST_F(ZelMpiTest, SequenceToAWindowGivenByCentreAndWidth)
     const std::vector<std::string> options = {
         "--from", "Set1", "--to", "Set1", "--frames", "4", "--size", "40x30", "--centre",
         "-0.7436438870371587047522637543940213785,0.1318259042053119715816201108001305834",
-        "--width", "4e-11", "--limit", "4000"};
+        "--width", "1e-25", "--limit", "4000"};
     std::vector<std::string> mpi = {"--sequence", (folder / "mpi").string()};
     mpi.insert(mpi.end(), options.begin(), options.end());
     ASSERT_EQ(RunMpi(mpi), 0) << log_;
@@ -327,26 +327,35 @@ TEST_F(ZelMpiTest, SequenceToAWindowGivenByCentreAndWidth)
 
 TEST_F(ZelMpiTest, WindowAndLimitOptionsGiveTheExportsPicture)
 {
-    // A window given by its centre and width (deeper than the templates', with a raised
-    // limit), as zel --export takes it.
-    const std::vector<std::string> options = {"--size", "53x39", "--template", "Set2", "--centre",
-                                              "-0.743643887037151,0.131825904205330", "--width",
-                                              "3.5e-9", "--limit", "3000"};
-    for (const char* name : {"deep.bmp", "deep.png"}) {
-        std::vector<std::string> single = {"--export", PathOf(std::string("one-") + name)};
-        single.insert(single.end(), options.begin(), options.end());
-        std::ostringstream out, err;
-        CommandLineIo io{out, err, false, {}};
-        io.pngWriter = MakePngWriter;
-        ASSERT_EQ(RunCommandLine(single, io), 0) << err.str();
-        std::vector<std::string> args = {"--export", PathOf(name), "--band-rows", "6"};
-        args.insert(args.end(), options.begin(), options.end());
-        ASSERT_EQ(RunMpi(args), 0) << log_;
-        int32_t w = 0, h = 0, w2 = 0, h2 = 0;
-        if (std::string(name) == "deep.bmp")
-            EXPECT_EQ(FirstDifference(ReadBytes(PathOf(name)), ReadBytes(single[1])), "");
-        else
-            EXPECT_EQ(FirstDifference(PngPixels(PathOf(name), w, h), PngPixels(single[1], w2, h2)), "");
+    // Windows given by centre and width, as zel --export takes them: one within a double's
+    // reach, one at 1e-30 that only the reference orbit and its differences can draw.
+    const std::vector<std::vector<std::string>> cases = {
+        {"--size", "53x39", "--template", "Set2", "--centre",
+         "-0.743643887037151,0.131825904205330", "--width", "3.5e-9", "--limit", "3000"},
+        {"--size", "41x29", "--template", "Raised", "--centre",
+         "-1.0000000000000000000001,0.00000000000000000000013", "--width", "1e-30", "--limit",
+         "3000"},
+    };
+    for (const std::vector<std::string>& options : cases) {
+        for (const char* name : {"deep.bmp", "deep.png"}) {
+            std::vector<std::string> single = {"--export", PathOf(std::string("one-") + name)};
+            single.insert(single.end(), options.begin(), options.end());
+            std::ostringstream out, err;
+            CommandLineIo io{out, err, false, {}};
+            io.pngWriter = MakePngWriter;
+            ASSERT_EQ(RunCommandLine(single, io), 0) << err.str();
+            std::vector<std::string> args = {"--export", PathOf(name), "--band-rows", "6"};
+            args.insert(args.end(), options.begin(), options.end());
+            ASSERT_EQ(RunMpi(args), 0) << log_;
+            int32_t w = 0, h = 0, w2 = 0, h2 = 0;
+            if (std::string(name) == "deep.bmp")
+                EXPECT_EQ(FirstDifference(ReadBytes(PathOf(name)), ReadBytes(single[1])), "")
+                    << options[7];
+            else
+                EXPECT_EQ(FirstDifference(PngPixels(PathOf(name), w, h),
+                                          PngPixels(single[1], w2, h2)), "")
+                    << options[7];
+        }
     }
 }
 
