@@ -3,7 +3,7 @@
 // and how soon a stop takes effect while a reference orbit is computed.
 //
 //   deep_bench check [PIXELS]      table of locations x widths (sparse grid + small picture)
-//   deep_bench speed               1e-100 / 1e-1000 at 1024 x 768, and the MPFR ratio
+//   deep_bench speed [RUNS]        1e-100 / 1e-1000 at 1024 x 768, and the MPFR ratio
 //   deep_bench limits              limits 10^4, 10^5, 10^6 at one deep location
 //   deep_bench stop                stop latency during the reference orbit
 // Times are wall-clock medians of a few runs; the machine is shared, so compare ratios.
@@ -78,37 +78,6 @@ Location Offset(const char* name, const char* re, const char* im, double fx, dou
     return Location{name, Text(x.get(), digits), Text(y.get(), digits)};
 }
 
-struct Orbit {
-    mpfr_prec_t bits;
-    BigFloat cx, cy, x, y, dx, dy, t, u;
-    explicit Orbit(mpfr_prec_t b)
-        : bits(b), cx(b), cy(b), x(b), y(b), dx(b), dy(b), t(b), u(b) {}
-    void Reset()
-    {
-        for (BigFloat* v : {&x, &y, &dx, &dy})
-            mpfr_set_zero(v->get(), 1);
-    }
-    // z' = z^2 + c, dz' = 2 z dz + 1
-    void Step()
-    {
-        mpfr_mul(t.get(), x.get(), dx.get(), MPFR_RNDN);
-        mpfr_mul(u.get(), y.get(), dy.get(), MPFR_RNDN);
-        mpfr_sub(t.get(), t.get(), u.get(), MPFR_RNDN);
-        mpfr_mul(u.get(), x.get(), dy.get(), MPFR_RNDN);
-        mpfr_fma(dy.get(), y.get(), dx.get(), u.get(), MPFR_RNDN);
-        mpfr_mul_2ui(dy.get(), dy.get(), 1, MPFR_RNDN);
-        mpfr_mul_2ui(dx.get(), t.get(), 1, MPFR_RNDN);
-        mpfr_add_ui(dx.get(), dx.get(), 1, MPFR_RNDN);
-        mpfr_mul(t.get(), x.get(), y.get(), MPFR_RNDN);
-        mpfr_sqr(u.get(), x.get(), MPFR_RNDN);
-        mpfr_fms(x.get(), y.get(), y.get(), u.get(), MPFR_RNDN);
-        mpfr_neg(x.get(), x.get(), MPFR_RNDN);
-        mpfr_add(x.get(), x.get(), cx.get(), MPFR_RNDN);
-        mpfr_mul_2ui(y.get(), t.get(), 1, MPFR_RNDN);
-        mpfr_add(y.get(), y.get(), cy.get(), MPFR_RNDN);
-    }
-};
-
 double Log2Abs(mpfr_srcptr a, mpfr_srcptr b)
 {
     BigFloat n(64), s(64);
@@ -122,48 +91,7 @@ double Log2Abs(mpfr_srcptr a, mpfr_srcptr b)
     return 0.5 * (std::log2(m) + double(e));
 }
 
-// Newton's method on z_{pre + period}(c) - z_pre(c) = 0 from the orbit's c: a nucleus with
-// pre = 0, a Misiurewicz point otherwise.
-void Newton(Orbit& o, int32_t pre, int32_t period, double logR)
-{
-    const mpfr_prec_t bits = o.bits;
-    BigFloat fx(bits), fy(bits), gx(bits), gy(bits), den(bits), qx(bits), qy(bits), t(bits);
-    for (int i = 0; i < 100; ++i) {
-        o.Reset();
-        for (int32_t n = 0; n < pre; ++n)
-            o.Step();
-        mpfr_set(fx.get(), o.x.get(), MPFR_RNDN);
-        mpfr_set(fy.get(), o.y.get(), MPFR_RNDN);
-        mpfr_set(gx.get(), o.dx.get(), MPFR_RNDN);
-        mpfr_set(gy.get(), o.dy.get(), MPFR_RNDN);
-        if (pre == 0) {
-            mpfr_set_zero(fx.get(), 1);
-            mpfr_set_zero(fy.get(), 1);
-            mpfr_set_zero(gx.get(), 1);
-            mpfr_set_zero(gy.get(), 1);
-        }
-        for (int32_t n = 0; n < period; ++n)
-            o.Step();
-        // F = z - f, F' = dz - g; c -= F / F'
-        mpfr_sub(fx.get(), o.x.get(), fx.get(), MPFR_RNDN);
-        mpfr_sub(fy.get(), o.y.get(), fy.get(), MPFR_RNDN);
-        mpfr_sub(gx.get(), o.dx.get(), gx.get(), MPFR_RNDN);
-        mpfr_sub(gy.get(), o.dy.get(), gy.get(), MPFR_RNDN);
-        mpfr_sqr(den.get(), gx.get(), MPFR_RNDN);
-        mpfr_fma(den.get(), gy.get(), gy.get(), den.get(), MPFR_RNDN);
-        mpfr_mul(qx.get(), fx.get(), gx.get(), MPFR_RNDN);
-        mpfr_fma(qx.get(), fy.get(), gy.get(), qx.get(), MPFR_RNDN);
-        mpfr_mul(qy.get(), fy.get(), gx.get(), MPFR_RNDN);
-        mpfr_mul(t.get(), fx.get(), gy.get(), MPFR_RNDN);
-        mpfr_sub(qy.get(), qy.get(), t.get(), MPFR_RNDN);
-        mpfr_div(qx.get(), qx.get(), den.get(), MPFR_RNDN);
-        mpfr_div(qy.get(), qy.get(), den.get(), MPFR_RNDN);
-        mpfr_sub(o.cx.get(), o.cx.get(), qx.get(), MPFR_RNDN);
-        mpfr_sub(o.cy.get(), o.cy.get(), qy.get(), MPFR_RNDN);
-        if (Log2Abs(qx.get(), qy.get()) < logR - 80)
-            break;
-    }
-}
+using Orbit = DerivativeOrbit;
 
 double Log2Width(const std::string& width)
 {
@@ -179,15 +107,17 @@ Orbit Misiurewicz(const char* re, const char* im, int32_t pre, int32_t period,
     Orbit o(BitsFor(width));
     o.cx.SetDecimal(re);
     o.cy.SetDecimal(im);
-    Newton(o, pre, period, Log2Width(width));
+    NewtonPoint(o.cx, o.cy, pre, period, Log2Width(width) - 80.0);
     return o;
 }
 
-// The nucleus of the lowest-period minibrot within a width of the orbit's c: the period by
-// the ball method, then Newton's method.
+// The nucleus of the lowest-period minibrot within the square root of a width of the orbit's
+// c (close to a Misiurewicz point such a minibrot is about a width across): the period by the
+// ball method, then Newton's method.
 Location Nucleus(const char* name, Orbit& o, const std::string& width, int32_t& period)
 {
     const double logR = Log2Width(width);
+    const double logSearch = logR / 2.0;
     o.Reset();
     period = 0;
     for (int32_t n = 1; n < 100000; ++n) {
@@ -195,13 +125,13 @@ Location Nucleus(const char* name, Orbit& o, const std::string& width, int32_t& 
         const double z = Log2Abs(o.x.get(), o.y.get());
         if (z > 10.0)
             break;
-        if (z < Log2Abs(o.dx.get(), o.dy.get()) + logR) {
+        if (z < Log2Abs(o.dx.get(), o.dy.get()) + logSearch) {
             period = n;
             break;
         }
     }
     if (period > 0)
-        Newton(o, 0, period, logR);
+        NewtonPoint(o.cx, o.cy, 0, period, logR - 80.0);
     const int digits = DigitsFor(width);
     return Location{name, Text(o.cx.get(), digits), Text(o.cy.get(), digits)};
 }
@@ -307,39 +237,46 @@ double Render(const Picture& p, int32_t w, int32_t h, int threads, bool fresh)
     return Seconds(start);
 }
 
-int Speed()
+int Speed(int runs)
 {
-    const int runs = 3;
     for (const char* width : {"1e-100", "1e-1000"}) {
         std::vector<std::string> notes;
-        const Location at = LocationsAt(width, notes)[0];
-        const int32_t limit = 100000;
-        const Picture p = deep_test::DeepPicture(at, width, 1024, 768, limit);
-        std::vector<double> whole, rowsOnly;
-        for (int i = 0; i < runs; ++i) {
-            whole.push_back(Render(p, 1024, 768, 0, true));
-            rowsOnly.push_back(Render(p, 1024, 768, 0, false));
+        const std::vector<Location> locations = LocationsAt(width, notes);
+        for (const Location* at : {&locations[1], &locations[0]}) {
+            const int32_t limit = 100000;
+            const Picture p = deep_test::DeepPicture(*at, width, 1024, 768, limit);
+            std::vector<double> reference, rows;
+            DeepJob job;
+            for (int i = 0; i < runs; ++i) {
+                ClearDeepOrbits();
+                const auto start = Clock::now();
+                PrepareDeepJob(p, PixelRect{0, 0, 1024, 768}, -3, -3, true, limit, nullptr, job);
+                reference.push_back(Seconds(start));
+                // The job finds the kept orbit: its time is the rows' (and colouring's).
+                rows.push_back(Render(p, 1024, 768, 0, false));
+            }
+            const DeepOrbitStats s = StatsOf(job);
+            std::printf("%s %s, limit %d, 1024x768, both threads: reference and tables %.2f s + rows "
+                        "%.2f s = %.2f s (orbit %lld steps%s, %lld bits, %s, %lld BLA entries, %.1f MB)\n",
+                        width, at->name, limit, Median(reference), Median(rows),
+                        Median(reference) + Median(rows), (long long)s.length,
+                        s.period ? (", nucleus of period " + std::to_string(s.period)).c_str() : "",
+                        (long long)s.bits, s.wide ? "FloatExp" : "double", (long long)s.blaEntries,
+                        double(s.bytes) / 1e6);
+            // MPFR per pixel on a sample against the engine's time per pixel.
+            const deep_test::MpfrPixels truth(p, 1024, 768);
+            const auto start = Clock::now();
+            int samples = 0;
+            for (int32_t r = 100; r < 768 && Seconds(start) < 20.0; r += 97)
+                for (int32_t c = 100; c < 1024 && Seconds(start) < 20.0; c += 131, ++samples)
+                    (void)truth.Value(r, c);
+            const double mpfrPerPixel = Seconds(start) / samples;
+            const double enginePerPixel = (Median(reference) + Median(rows)) / (1024.0 * 768.0);
+            std::printf("  MPFR per pixel %.3f ms (%d samples), engine %.3f us per pixel with its "
+                        "reference: %.0fx\n",
+                        mpfrPerPixel * 1e3, samples, enginePerPixel * 1e6, mpfrPerPixel / enginePerPixel);
+            std::fflush(stdout);
         }
-        DeepJob job;
-        PrepareDeepJob(p, PixelRect{0, 0, 1024, 768}, 0, 0, true, limit, nullptr, job);
-        const DeepOrbitStats s = StatsOf(job);
-        std::printf("%s %s limit %d, 1024x768, both threads: whole %.2f s (reference and tables %.2f s, "
-                    "orbit %lld steps, %lld bits, %s, %lld BLA entries, %.1f MB) [%s]\n",
-                    width, at.name, limit, Median(whole), Median(whole) - Median(rowsOnly),
-                    (long long)s.length, (long long)s.bits, s.wide ? "FloatExp" : "double",
-                    (long long)s.blaEntries, double(s.bytes) / 1e6, notes[0].c_str());
-        // MPFR per pixel on a sample against the engine's time per pixel.
-        const deep_test::MpfrPixels truth(p, 1024, 768);
-        const auto start = Clock::now();
-        int samples = 0;
-        for (int32_t r = 100; r < 768 && Seconds(start) < 20.0; r += 97)
-            for (int32_t c = 100; c < 1024 && Seconds(start) < 20.0; c += 131, ++samples)
-                (void)truth.Value(r, c);
-        const double mpfrPerPixel = Seconds(start) / samples;
-        const double enginePerPixel = Median(rowsOnly) / (1030.0 * 774.0);
-        std::printf("  MPFR per pixel %.3f ms (%d samples), engine %.3f us per pixel on both threads: %.0fx\n",
-                    mpfrPerPixel * 1e3, samples, enginePerPixel * 1e6, mpfrPerPixel / enginePerPixel);
-        std::fflush(stdout);
     }
     return 0;
 }
@@ -400,12 +337,12 @@ int Stop()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "where") { std::vector<std::string> n; for (auto& l : LocationsAt(argv[2], n)) std::printf("%s: %.60s %.60s\n", l.name, l.re.c_str(), l.im.c_str()); for (auto& x : n) std::printf("%s\n", x.c_str()); return 0; }
+    if (argc > 1 && std::string(argv[1]) == "where") { std::vector<std::string> n; for (auto& l : LocationsAt(argv[2], n)) std::printf("%s|%s|%s\n", l.name, l.re.c_str(), l.im.c_str()); for (auto& x : n) std::printf("%s\n", x.c_str()); return 0; }
     const std::string what = argc > 1 ? argv[1] : "check";
     if (what == "check")
         return Check(argc > 2 ? std::atoi(argv[2]) : 32);
     if (what == "speed")
-        return Speed();
+        return Speed(argc > 2 ? std::atoi(argv[2]) : 3);
     if (what == "limits")
         return Limits();
     if (what == "stop")

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/big_float.h"
 #include "model/little_endian.h"
 
 namespace zel {
@@ -11,6 +12,8 @@ namespace zel {
 namespace {
 
 constexpr std::size_t kBlockHeaderBytes = 16;
+// Binary exponent of the largest double.
+constexpr mpfr_exp_t kMaxCentreExponent = 1024;
 
 void PutLe64(std::vector<uint8_t>& out, uint64_t value)
 {
@@ -36,6 +39,21 @@ void PutText(std::vector<uint8_t>& out, const std::string& text)
 {
     PutWord(out, uint32_t(text.size()));
     out.insert(out.end(), text.begin(), text.end());
+}
+
+// A centre inside the range of doubles: beyond it no window rounds to finite bounds, and
+// rounding it would cost work that grows with its exponent.
+bool CentreInRange(const std::string& text)
+{
+    BigFloat value(64);
+    return value.SetDecimal(text) &&
+           (mpfr_zero_p(value.get()) || mpfr_get_exp(value.get()) <= kMaxCentreExponent);
+}
+
+bool ExtentInRange(const WideNumber& value)
+{
+    return value.mantissa >= 0.5 && value.mantissa < 1.0 && value.exponent >= kMinDeepExponent &&
+           value.exponent <= kMaxDeepExponent;
 }
 
 // Reads the entries of one block, never past its end.
@@ -69,13 +87,12 @@ public:
         uint64_t bits = 0, exponent = 0;
         if (!Long(bits) || !Long(exponent))
             return false;
-        double mantissa = 0.0;
-        std::memcpy(&mantissa, &bits, sizeof mantissa);
-        const auto e = int64_t(exponent);
-        if (!(mantissa >= 0.5 && mantissa < 1.0) || e < kMinDeepExponent || e > kMaxDeepExponent)
+        WideNumber read;
+        std::memcpy(&read.mantissa, &bits, sizeof read.mantissa);
+        read.exponent = int64_t(exponent);
+        if (!ExtentInRange(read))
             return false;
-        value.mantissa = mantissa;
-        value.exponent = e;
+        value = read;
         return true;
     }
 
@@ -87,7 +104,7 @@ public:
             return false;
         const std::string_view text(reinterpret_cast<const char*>(at_), length);
         Skip(length);
-        return ReadDecimal(text, value);
+        return ReadDecimal(text, value) && CentreInRange(value);
     }
 
 private:
@@ -102,6 +119,14 @@ private:
 };
 
 }  // namespace
+
+bool StorableDeepWindow(const DeepWindow& window)
+{
+    return window.IsSet() && ExtentInRange(window.width) && ExtentInRange(window.height) &&
+           window.centreRe.size() <= kMaxCentreText && window.centreIm.size() <= kMaxCentreText &&
+           !window.centreIm.empty() && CentreInRange(window.centreRe) &&
+           CentreInRange(window.centreIm);
+}
 
 std::vector<uint8_t> EncodeDeepBlock(const std::vector<DeepEntry>& entries)
 {

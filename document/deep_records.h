@@ -35,6 +35,10 @@ struct DeepEntry {
     bool operator==(const DeepEntry&) const = default;
 };
 
+// Whether a reader takes the window back: extents within the bounds of deep_window.h, centres
+// of decimal text within kMaxCentreText characters and within the range of doubles.
+bool StorableDeepWindow(const DeepWindow& window);
+
 // The records of one block that holds the entries (none for no entries).
 std::vector<uint8_t> EncodeDeepBlock(const std::vector<DeepEntry>& entries);
 

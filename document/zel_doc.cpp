@@ -449,11 +449,15 @@ bool CZelDoc::WriteRecords(std::ostream& out, bool settings, int64_t& needed)
     const int32_t pictures = settings ? 0 : PictureCount();
     const int32_t sets = kPaletteSetRecords, active = 1, announce = settings ? 1 : 0;
     // Deep windows go into skipped records, so that every reader still takes the pictures.
+    // A window outside what a reader takes back keeps its rounding only.
+    const auto stored = [](const Picture& p) {
+        return p.deep.IsSet() && StorableDeepWindow(p.deep) && DeepWindowMatches(p);
+    };
     std::vector<DeepEntry> deep;
-    if (announce != 0 && DeepWindowMatches(appPictures_[AP_STORED_ANNOUNCE]))
+    if (announce != 0 && stored(appPictures_[AP_STORED_ANNOUNCE]))
         deep.push_back({kAnnounceTarget, appPictures_[AP_STORED_ANNOUNCE].deep});
     for (int32_t i = 0; i < pictures; ++i) {
-        if (DeepWindowMatches(*pictures_[size_t(i)]))
+        if (stored(*pictures_[size_t(i)]))
             deep.push_back({i, pictures_[size_t(i)]->deep});
     }
     const std::vector<uint8_t> block = EncodeDeepBlock(deep);

@@ -23,9 +23,10 @@ constexpr int64_t kWideSpacingExponent = -960;
 // a picture can ask for.
 constexpr int64_t kOrbitStopSteps = 32;
 constexpr int64_t kBlaStopSteps = 1 << 14;
-// A BLA step is exact to double rounding while the difference's square stays below this
-// fraction of the linear term.
-constexpr double kBlaEpsilon = 0x1p-53;
+// A BLA step is taken while the difference's square stays below this fraction of the linear
+// term. 2^-24 skips about five times as many steps as 2^-53 at minibrots and changed 8 values of
+// 32136 by one step of a value (bench/README.md); 2^-53 would be exact to double rounding.
+constexpr double kBlaEpsilon = 0x1p-24;
 // A BLA step never passes a reference point whose |Z|^2 reaches this: no full value inside a
 // skip may escape, so the escape and its two squares always come from single steps.
 constexpr double kBlaMaxNorm = 3.9;
@@ -94,6 +95,13 @@ struct DeepOrbit {
     bool wide = false;
 
     int64_t length = 0;  // Z_0 .. Z_length are stored
+    // Steps computed at most: the limit, or the period of a minibrot's nucleus (whose Z_period
+    // is 0, so that a pixel starts its orbit again exactly there).
+    int64_t cap = 0;
+    // The reference point less the window's centre (a nucleus chosen because the centre's own
+    // orbit escaped early), and the nucleus' period (0: the reference is the centre).
+    WideNumber offsetRe, offsetIm;
+    int32_t period = 0;
     std::vector<double> zx, zy;
     std::vector<FloatExp> wx, wy;  // the same, for wide pictures
     BlaTables<double> bla;
@@ -125,7 +133,7 @@ bool ComputeOrbit(DeepOrbit& o, const std::atomic<int32_t>* stop)
 {
     const mpfr_prec_t p = o.bits;
     BigFloat x(p), y(p), xx(p), yy(p), xy(p);
-    const int64_t limit = std::max<int32_t>(o.limit, 1);
+    const int64_t limit = std::max<int64_t>(o.cap, 1);
     o.zx.assign(1, 0.0);
     o.zy.assign(1, 0.0);
     o.zx.reserve(std::size_t(std::min<int64_t>(limit + 1, 1 << 20)));
@@ -325,13 +333,14 @@ bool DeepRowOf(const DeepJob& job, int32_t row, RowKernelArgs& a)
     double fy = double(2 * j - job.frameHeight) / double(2 * int64_t(job.frameHeight));
     if (!job.upwards)
         fy = -fy;
-    const T cy = FromWide<T>(job.height) * fy;
+    const T cy = FromWide<T>(job.height) * fy - FromWide<T>(o.offsetIm);
+    const T offsetRe = FromWide<T>(o.offsetRe);
     const T width = FromWide<T>(job.width);
     const double halfWidth = 2.0 * double(job.frameWidth);
     int32_t budget = kStopCheckIterations;
     for (int32_t col = 0; col < a.count; ++col) {
         const int64_t i = int64_t(job.colOrigin) + col;
-        const T cx = width * (double(2 * i - job.frameWidth) / halfWidth);
+        const T cx = width * (double(2 * i - job.frameWidth) / halfWidth) - offsetRe;
         if (!DeepPixel<T>(o, cx, cy, a, budget, a.out[col]))
             return false;
     }
@@ -377,7 +386,193 @@ void SetMidpoint(BigFloat& out, double low, double high)
     mpfr_set(out.get(), sum.get(), MPFR_RNDN);
 }
 
+WideNumber WideOf(mpfr_srcptr v)
+{
+    if (mpfr_zero_p(v))
+        return WideNumber{};
+    long e = 0;
+    const double f = mpfr_get_d_2exp(&e, v, MPFR_RNDN);
+    return WideNumber::Make(f, e);
+}
+
+// The period of the lowest-period minibrot within `radius` of the orbit's centre, by the ball
+// method (the first n with |Z_n| < |dZ_n/dc| radius) on the stored orbit; 0 for none (or when a
+// stop request came, which sets `stopped`).
+int32_t BallPeriod(const DeepOrbit& o, const WideNumber& radius, const std::atomic<int32_t>* stop,
+                   bool& stopped)
+{
+    const FloatExp r = FloatExp::FromWide(radius);
+    FloatExp dx, dy;  // dZ/dc
+    for (int64_t n = 0; n < o.length; ++n) {
+        if (n % kBlaStopSteps == 0 && StopAsked(stop)) {
+            stopped = true;
+            return 0;
+        }
+        // dZ' = 2 Z dZ + 1
+        const FloatExp zx = FloatExp::FromDouble(o.zx[std::size_t(n)]);
+        const FloatExp zy = FloatExp::FromDouble(o.zy[std::size_t(n)]);
+        const FloatExp nx = (zx * dx - zy * dy) * 2.0 + FloatExp::FromDouble(1.0);
+        const FloatExp ny = (zx * dy + zy * dx) * 2.0;
+        dx = nx;
+        dy = ny;
+        const FloatExp zx1 = FloatExp::FromDouble(o.zx[std::size_t(n + 1)]);
+        const FloatExp zy1 = FloatExp::FromDouble(o.zy[std::size_t(n + 1)]);
+        const FloatExp d = Magnitude(dx, dy) * r;
+        if (Magnitude(zx1, zy1) < d)
+            return n + 1 < INT32_MAX ? int32_t(n + 1) : 0;
+    }
+    return 0;
+}
+
+// Newton's method on Z_period(c) = 0 from the orbit's centre; false when it does not settle
+// within `radius` of the centre (or a stop request came).
+bool Nucleus(const DeepOrbit& o, int32_t period, const WideNumber& radius, BigFloat& re,
+             BigFloat& im, const std::atomic<int32_t>* stop)
+{
+    mpfr_set(re.get(), o.re.get(), MPFR_RNDN);
+    mpfr_set(im.get(), o.im.get(), MPFR_RNDN);
+    // Settled once a step moves less than 2^-48 of the radius.
+    const double limit = std::log2(radius.mantissa) + double(radius.exponent);
+    if (!NewtonPoint(re, im, 0, period, limit - 48.0, stop))
+        return false;
+    BigFloat d(o.bits);
+    mpfr_sub(d.get(), re.get(), o.re.get(), MPFR_RNDN);
+    const WideNumber ox = WideOf(d.get());
+    mpfr_sub(d.get(), im.get(), o.im.get(), MPFR_RNDN);
+    const WideNumber oy = WideOf(d.get());
+    return (ox.mantissa == 0.0 || Log2(ox) < limit) && (oy.mantissa == 0.0 || Log2(oy) < limit);
+}
+
+// When the centre's orbit escapes before the limit, pixels that outlive it would go on from
+// the start of the orbit with full values of order 1 and lose their last digits there: a
+// minibrot's nucleus in the window makes a reference that never escapes. Returns the orbit to
+// use (the centre's when no nucleus is found).
+std::shared_ptr<DeepOrbit> PeriodicReference(std::shared_ptr<DeepOrbit> centre,
+                                             const std::atomic<int32_t>* stop, bool& stopped)
+{
+    stopped = false;
+    if (centre->length >= centre->limit)
+        return centre;
+    // Twice the larger extent: the window and its surroundings.
+    const WideNumber& larger = Log2(centre->width) >= Log2(centre->height) ? centre->width : centre->height;
+    const WideNumber radius = WideNumber::Make(larger.mantissa, larger.exponent + 1);
+    const int32_t period = BallPeriod(*centre, radius, stop, stopped);
+    if (period <= 0)
+        return centre;
+    auto o = std::make_shared<DeepOrbit>(centre->bits);
+    if (!Nucleus(*centre, period, radius, o->re, o->im, stop)) {
+        stopped = StopAsked(stop);
+        return centre;
+    }
+    o->limit = centre->limit;
+    o->width = centre->width;
+    o->height = centre->height;
+    o->wide = centre->wide;
+    o->period = period;
+    o->cap = std::min<int64_t>(period, centre->limit);
+    BigFloat d(centre->bits);
+    mpfr_sub(d.get(), o->re.get(), centre->re.get(), MPFR_RNDN);
+    o->offsetRe = WideOf(d.get());
+    mpfr_sub(d.get(), o->im.get(), centre->im.get(), MPFR_RNDN);
+    o->offsetIm = WideOf(d.get());
+    if (!ComputeOrbit(*o, stop)) {
+        stopped = true;
+        return centre;
+    }
+    // A nucleus' orbit comes back to (almost exactly) 0 after its period.
+    if (o->length < o->cap)
+        return centre;
+    const double back = std::hypot(o->zx[std::size_t(o->length)], o->zy[std::size_t(o->length)]);
+    if (o->cap == period && !(back < 1e-3))
+        return centre;
+    return o;
+}
+
 }  // namespace
+
+DerivativeOrbit::DerivativeOrbit(mpfr_prec_t bits)
+    : cx(bits), cy(bits), x(bits), y(bits), dx(bits), dy(bits), t_(bits), u_(bits)
+{
+}
+
+void DerivativeOrbit::Reset()
+{
+    for (BigFloat* v : {&x, &y, &dx, &dy})
+        mpfr_set_zero(v->get(), 1);
+}
+
+void DerivativeOrbit::Step()
+{
+    // dz' = 2 z dz + 1 (from the old z), z' = z^2 + c
+    mpfr_mul(t_.get(), x.get(), dx.get(), MPFR_RNDN);
+    mpfr_mul(u_.get(), y.get(), dy.get(), MPFR_RNDN);
+    mpfr_sub(t_.get(), t_.get(), u_.get(), MPFR_RNDN);
+    mpfr_mul(u_.get(), x.get(), dy.get(), MPFR_RNDN);
+    mpfr_fma(dy.get(), y.get(), dx.get(), u_.get(), MPFR_RNDN);
+    mpfr_mul_2ui(dy.get(), dy.get(), 1, MPFR_RNDN);
+    mpfr_mul_2ui(dx.get(), t_.get(), 1, MPFR_RNDN);
+    mpfr_add_ui(dx.get(), dx.get(), 1, MPFR_RNDN);
+    mpfr_mul(t_.get(), x.get(), y.get(), MPFR_RNDN);
+    mpfr_sqr(u_.get(), x.get(), MPFR_RNDN);
+    mpfr_fms(x.get(), y.get(), y.get(), u_.get(), MPFR_RNDN);
+    mpfr_neg(x.get(), x.get(), MPFR_RNDN);
+    mpfr_add(x.get(), x.get(), cx.get(), MPFR_RNDN);
+    mpfr_mul_2ui(y.get(), t_.get(), 1, MPFR_RNDN);
+    mpfr_add(y.get(), y.get(), cy.get(), MPFR_RNDN);
+}
+
+bool NewtonPoint(BigFloat& re, BigFloat& im, int32_t pre, int32_t period, double settled,
+                 const std::atomic<int32_t>* stop)
+{
+    const mpfr_prec_t p = std::max(re.Bits(), im.Bits());
+    DerivativeOrbit o(p);
+    BigFloat fx(p), fy(p), gx(p), gy(p), den(p), qx(p), qy(p), t(p);
+    mpfr_set(o.cx.get(), re.get(), MPFR_RNDN);
+    mpfr_set(o.cy.get(), im.get(), MPFR_RNDN);
+    for (int iteration = 0; iteration < 64; ++iteration) {
+        o.Reset();
+        for (int32_t n = 0; n < pre + period; ++n) {
+            if (n % kOrbitStopSteps == 0 && StopAsked(stop))
+                return false;
+            if (n == pre) {
+                mpfr_set(fx.get(), o.x.get(), MPFR_RNDN);
+                mpfr_set(fy.get(), o.y.get(), MPFR_RNDN);
+                mpfr_set(gx.get(), o.dx.get(), MPFR_RNDN);
+                mpfr_set(gy.get(), o.dy.get(), MPFR_RNDN);
+            }
+            o.Step();
+        }
+        // F = z_{pre+period} - z_pre, F' likewise; c -= F / F'
+        mpfr_sub(fx.get(), o.x.get(), fx.get(), MPFR_RNDN);
+        mpfr_sub(fy.get(), o.y.get(), fy.get(), MPFR_RNDN);
+        mpfr_sub(gx.get(), o.dx.get(), gx.get(), MPFR_RNDN);
+        mpfr_sub(gy.get(), o.dy.get(), gy.get(), MPFR_RNDN);
+        mpfr_sqr(den.get(), gx.get(), MPFR_RNDN);
+        mpfr_fma(den.get(), gy.get(), gy.get(), den.get(), MPFR_RNDN);
+        if (mpfr_zero_p(den.get()) || !mpfr_number_p(den.get()))
+            return false;
+        mpfr_mul(qx.get(), fx.get(), gx.get(), MPFR_RNDN);
+        mpfr_fma(qx.get(), fy.get(), gy.get(), qx.get(), MPFR_RNDN);
+        mpfr_mul(qy.get(), fy.get(), gx.get(), MPFR_RNDN);
+        mpfr_mul(t.get(), fx.get(), gy.get(), MPFR_RNDN);
+        mpfr_sub(qy.get(), qy.get(), t.get(), MPFR_RNDN);
+        mpfr_div(qx.get(), qx.get(), den.get(), MPFR_RNDN);
+        mpfr_div(qy.get(), qy.get(), den.get(), MPFR_RNDN);
+        mpfr_sub(o.cx.get(), o.cx.get(), qx.get(), MPFR_RNDN);
+        mpfr_sub(o.cy.get(), o.cy.get(), qy.get(), MPFR_RNDN);
+        if (!mpfr_number_p(o.cx.get()) || !mpfr_number_p(o.cy.get()))
+            return false;
+        const WideNumber sx = WideOf(qx.get()), sy = WideOf(qy.get());
+        const double step = std::max(sx.mantissa == 0.0 ? -1e300 : Log2(sx),
+                                     sy.mantissa == 0.0 ? -1e300 : Log2(sy));
+        if (step < settled) {
+            mpfr_set(re.get(), o.cx.get(), MPFR_RNDN);
+            mpfr_set(im.get(), o.cy.get(), MPFR_RNDN);
+            return true;
+        }
+    }
+    return false;
+}
 
 DeepPlane PlaneOf(const Picture& window)
 {
@@ -463,8 +658,19 @@ DeepSetup PrepareDeepJob(const Picture& window, const PixelRect& frame, int32_t 
         }
     }
     if (!found) {
+        orbit->cap = limit;
         if (!ComputeOrbit(*orbit, stop))
             return DeepSetup::Stopped;
+        bool stopped = false;
+        std::shared_ptr<DeepOrbit> chosen = PeriodicReference(orbit, stop, stopped);
+        if (stopped)
+            return DeepSetup::Stopped;
+        // The kept entry answers for the window's centre.
+        if (chosen != orbit) {
+            mpfr_set(chosen->re.get(), orbit->re.get(), MPFR_RNDN);
+            mpfr_set(chosen->im.get(), orbit->im.get(), MPFR_RNDN);
+            orbit = chosen;
+        }
         const bool built = wide ? BuildBla(*orbit, orbit->wideBla, stop)
                                 : BuildBla(*orbit, orbit->bla, stop);
         if (!built)
@@ -516,6 +722,7 @@ DeepOrbitStats StatsOf(const DeepJob& job)
     s.length = o.length;
     s.bits = o.bits;
     s.wide = o.wide;
+    s.period = o.period;
     s.blaEntries = o.wide ? o.wideBla.Entries() : o.bla.Entries();
     s.bytes = (o.zx.capacity() + o.zy.capacity()) * sizeof(double) +
               (o.wx.capacity() + o.wy.capacity()) * sizeof(FloatExp) +

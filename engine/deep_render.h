@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/big_float.h"
 #include "model/deep_window.h"
 #include "model/pixel_rect.h"
 
@@ -73,9 +74,28 @@ struct DeepOrbitStats {
     int64_t bits = 0;          // MPFR precision
     bool wide = false;         // FloatExp differences
     int64_t blaEntries = 0;
+    int32_t period = 0;        // the reference is a nucleus of this period (0: the centre)
     std::size_t bytes = 0;
 };
 DeepOrbitStats StatsOf(const DeepJob& job);
+// z and dz/dc of one parameter c in MPFR, for finding reference points (and locations in
+// benchmarks).
+struct DerivativeOrbit {
+    BigFloat cx, cy, x, y, dx, dy;
+    explicit DerivativeOrbit(mpfr_prec_t bits);
+    void Reset();  // z = dz = 0
+    void Step();   // dz' = 2 z dz + 1, z' = z^2 + c
+
+private:
+    BigFloat t_, u_;
+};
+
+// Newton's method on z_{pre + period}(c) = z_pre(c) (a minibrot's nucleus for pre = 0, a
+// Misiurewicz point otherwise) from (re, im), in place at their precision, until a step moves c
+// by less than 2^settled. False when it does not settle within 64 steps or a stop request came.
+bool NewtonPoint(BigFloat& re, BigFloat& im, int32_t pre, int32_t period, double settled,
+                 const std::atomic<int32_t>* stop = nullptr);
+
 // Forgets the kept reference orbits.
 void ClearDeepOrbits();
 // Tuning for tests: skip no steps by BLA (false) or use the tables (true, the default).

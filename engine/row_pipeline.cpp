@@ -155,8 +155,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
 {
     JobResult result;
     const Picture& colour = *job.colourPicture;
-    const Picture& window = *job.windowPicture;
-    const Picture& frameOwner = job.framePicture ? *job.framePicture : window;
+    const Picture& frameOwner = job.framePicture ? *job.framePicture : *job.windowPicture;
     const int32_t width = job.area.Width();
     const int32_t height = job.area.Height();
     if (width + 2 * kAreaMargin < kMinDrawnSide || height + 2 * kAreaMargin < kMinDrawnSide ||
@@ -192,8 +191,9 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     // A deep window's reference orbit (kept between jobs on the same window and limit); a stop
     // request during its computation ends the job as it would during a row.
     for (;;) {
-        const DeepSetup setup = PrepareDeepJob(window, job.frame, c.areaLeft, c.areaTop,
-                                               job.exportMode, iterations_, job.stopRequest, deep_);
+        const DeepSetup setup =
+            PrepareDeepJob(*job.windowPicture, job.frame, c.areaLeft, c.areaTop, job.exportMode,
+                           iterations_, job.stopRequest, deep_);
         if (setup != DeepSetup::Stopped)
             break;
         int32_t code = hooks.stop ? hooks.stop() : 0;

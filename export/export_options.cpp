@@ -79,6 +79,14 @@ bool ParseCentre(const std::string& text, std::string& re, std::string& im)
     if (!ReadDecimal(std::string_view(text).substr(0, comma), a) ||
         !ReadDecimal(std::string_view(text).substr(comma + 1), b))
         return false;
+    // Within the range of doubles (a window beyond it has no bounds); checked at once, as
+    // rounding a window of such a centre would cost work that grows with its exponent.
+    for (const std::string* part : {&a, &b}) {
+        BigFloat value(64);
+        value.SetDecimal(*part);
+        if (!mpfr_zero_p(value.get()) && mpfr_get_exp(value.get()) > 1024)
+            return false;
+    }
     re = std::move(a);
     im = std::move(b);
     return true;
@@ -289,7 +297,8 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
             if (!ParseCentre(value, request.centreRe, request.centreIm))
                 return "bad centre '" + value.substr(0, 60) + (value.size() > 60 ? "...": "") +
                        "': give RE,IM as two decimal numbers of at most " +
-                       FormatInt(int32_t(kMaxCentreText), 0) + " characters, such as -0.75,0.1";
+                       FormatInt(int32_t(kMaxCentreText), 0) + " characters within +-1.8e308, "
+                       "such as -0.75,0.1";
         } else if (name == "--width") {
             WideNumber width;
             if (!ReadWide(value, width) || width.mantissa <= 0.0)

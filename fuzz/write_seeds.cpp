@@ -11,8 +11,8 @@
 
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "export/export_options.h"
 #include "model/app_pictures.h"
-#include "model/deep_window.h"
 #include "model/global_flags.h"
 #include "model/picture.h"
 
@@ -20,21 +20,19 @@ namespace {
 
 using namespace zel;
 
-// A picture of the template on the deep window given; its four doubles hold the rounding.
+// A picture of the template on the window given, as the command line's --centre and --width
+// set it for a 4:3 size, at a limit of 2000.
 Picture DeepPicture(TemplateId id, const char* re, const char* im, const char* width)
 {
+    MethodTable methods;
+    RegisterMethods(methods);
+    ExportRequest request;
+    ParseExportArguments({"--export", "x.bmp", "--size", "40x30", "--centre",
+                          std::string(re) + "," + im, "--width", width, "--limit", "2000"},
+                         request);
     Picture p;
     p.Reset(&BuiltInTemplate(id));
-    ReadDecimal(re, p.deep.centreRe);
-    ReadDecimal(im, p.deep.centreIm);
-    ReadWide(width, p.deep.width);
-    p.deep.height = WideNumber::Make(p.deep.width.mantissa * 0.75, p.deep.width.exponent);
-    const PlaneBounds b = RoundedBounds(p.deep);
-    p.xmin = b.xmin;
-    p.xmax = b.xmax;
-    p.ymin = b.ymin;
-    p.ymax = b.ymax;
-    p.options[OO_ITERAT] = 2000;
+    ApplyExportWindow(request, p, methods);
     return p;
 }
 

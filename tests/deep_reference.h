@@ -63,14 +63,15 @@ inline std::vector<int32_t> EngineValues(const Picture& picture, int32_t width, 
 // The value of value-row `row`, column `col` (margins included) of that export, by MPFR.
 class MpfrPixels {
 public:
-    MpfrPixels(const Picture& picture, int32_t width, int32_t height)
+    // extraBits: precision beyond the 96 bits past the pixel spacing (a check of the check).
+    MpfrPixels(const Picture& picture, int32_t width, int32_t height, int extraBits = 0)
         : width_(width), height_(height), limit_(picture.options[OO_ITERAT]),
           scale_(picture.options[OO_EXPAND] == 0 ? 1 : picture.options[OO_EXPAND])
     {
         const DeepPlane plane = PlaneOf(picture);
         const double spacing = std::log2(std::fabs(plane.width.mantissa)) +
                                double(plane.width.exponent) - std::log2(double(width));
-        bits_ = mpfr_prec_t(96 + std::max(0.0, -spacing));
+        bits_ = mpfr_prec_t(96 + extraBits + std::max(0.0, -spacing));
         re_ = BigFloat(bits_);
         im_ = BigFloat(bits_);
         re_.SetDecimal(plane.centreRe);

@@ -167,7 +167,8 @@ TEST_F(ExportWindowTest, BadValuesExitWithAReason)
         {{"--centre", std::string(kMaxCentreText + 1, '1') + ",0"}, "bad centre '111"},
         {{"--centre", "0," + std::string(kMaxCentreText, '1') + "1"}, "bad centre"},
         {{"--width", "1e-40000"}, "width 1e-40000 is finer than the deepest"},
-        {{"--centre", "1e400,0"}, "reaches past the largest numbers"},
+        {{"--centre", "1e400,0"}, "bad centre"},
+        {{"--centre", "0,-1e99999999"}, "bad centre"},
         {{"--width", "1e400"}, "reaches past the largest numbers"},
         {{"--centre", "1.7976931348623157e308,0", "--width", "1e300"}, "reaches past"},
     };

@@ -17,6 +17,7 @@
 #include "document/deep_records.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "export/export_options.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "model/picture.h"
@@ -54,21 +55,20 @@ void PutDoubleAt(Bytes& b, std::size_t at, double v)
     PutWordAt(b, at + 4, uint32_t(bits >> 32));
 }
 
-// A picture of the template whose window is the deep one given: its four doubles hold the
-// window's rounding.
+// A picture of the template on the window given, as the command line's --centre and --width
+// set it for a 4:3 size: its four doubles hold the window's rounding.
 Picture DeepPicture(TemplateId id, const std::string& re, const std::string& im,
                     const std::string& width)
 {
+    MethodTable methods;
+    RegisterMethods(methods);
+    ExportRequest request;
+    EXPECT_EQ(ParseExportArguments({"--export", "x.bmp", "--size", "40x30", "--centre",
+                                    re + "," + im, "--width", width},
+                                   request),
+              "");
     Picture p = TemplatePicture(id);
-    EXPECT_TRUE(ReadDecimal(re, p.deep.centreRe));
-    EXPECT_TRUE(ReadDecimal(im, p.deep.centreIm));
-    EXPECT_TRUE(ReadWide(width, p.deep.width));
-    p.deep.height = WideNumber::Make(p.deep.width.mantissa * 0.75, p.deep.width.exponent);
-    const PlaneBounds b = RoundedBounds(p.deep);
-    p.xmin = b.xmin;
-    p.xmax = b.xmax;
-    p.ymin = b.ymin;
-    p.ymax = b.ymax;
+    EXPECT_EQ(ApplyExportWindow(request, p, methods), "");
     EXPECT_TRUE(DeepWindowMatches(p));
     return p;
 }
@@ -438,6 +438,48 @@ TEST(DeepRecordsTest, BlocksOfOtherIdentsAreReadPast)
     const DeepDecodeResult past = DecodeDeepBlocks(area.data(), area.size(), 1, false);
     EXPECT_TRUE(past.damaged);
     EXPECT_TRUE(past.entries.empty());
+}
+
+// What the reader takes back, the writer stores; beyond it a window keeps its rounding only.
+TEST(DeepRecordsTest, OnlyWindowsWithinTheBoundsAreStored)
+{
+    DeepWindow base;
+    base.centreRe = "-0.5";
+    base.centreIm = "0.25";
+    base.width = WideNumber::Make(0.5, -300);
+    base.height = WideNumber::Make(0.75, -301);
+    ASSERT_TRUE(StorableDeepWindow(base));
+    struct Case {
+        const char* what;
+        std::function<void(DeepWindow&)> change;
+        bool storable;
+    };
+    const std::vector<Case> cases = {
+        {"the deepest width", [](DeepWindow& w) { w.width.exponent = kMinDeepExponent; }, true},
+        {"deeper", [](DeepWindow& w) { w.width.exponent = kMinDeepExponent - 1; }, false},
+        {"a height too large", [](DeepWindow& w) { w.height.exponent = kMaxDeepExponent + 1; },
+         false},
+        {"a zero width", [](DeepWindow& w) { w.width = WideNumber{}; }, false},
+        {"the largest centre", [](DeepWindow& w) { w.centreRe = "1.7976931348623157e308"; }, true},
+        {"a centre past doubles", [](DeepWindow& w) { w.centreIm = "-1e309"; }, false},
+        {"a centre of a million digits' exponent", [](DeepWindow& w) { w.centreRe = "1e1000000"; },
+         false},
+        {"a tiny centre", [](DeepWindow& w) { w.centreRe = "1e-1000000"; }, true},
+        {"the longest centre",
+         [](DeepWindow& w) { w.centreRe = "0." + std::string(kMaxCentreText - 2, '3'); }, true},
+        {"a longer one",
+         [](DeepWindow& w) { w.centreRe = "0." + std::string(kMaxCentreText - 1, '3'); }, false},
+        {"no imaginary part", [](DeepWindow& w) { w.centreIm.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        DeepWindow w = base;
+        c.change(w);
+        EXPECT_EQ(StorableDeepWindow(w), c.storable) << c.what;
+        // The reader agrees with the writer.
+        const std::vector<uint8_t> block = EncodeDeepBlock({DeepEntry{0, w}});
+        const DeepDecodeResult read = DecodeDeepBlocks(block.data(), block.size(), 1, false);
+        EXPECT_EQ(!read.damaged, c.storable) << c.what << ": " << read.reason;
+    }
 }
 
 }  // namespace
