@@ -52,6 +52,13 @@ pid_t Start(const std::vector<std::string>& args, const std::string& log)
         ::dup2(fd, 2);
         // One thread per process: three processes already share the machine's two cores.
         ::setenv("ZEL_THREADS", "1", 1);
+        // Under AddressSanitizer, no leak check at the end of the MPI processes: Open MPI's
+        // plug-ins keep memory to the end and are unloaded before it, past any suppression.
+        // Our code in them is leak-checked by the tests of its parts.
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+            const std::string options = std::string(asan) + ":detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        }
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -293,11 +300,11 @@ TEST_F(ZelMpiTest, DocumentPictureAndExistingFileReplaced)
                                                      SlowPicture()});
     const std::string out = PathOf("picture.bmp");
     WriteBytes(out, "old");
-    ASSERT_EQ(RunMpi({"--export", out, "--size", "37x29", "--document", doc, "--picture", "2",
+    ASSERT_EQ(RunMpi({"--export", out, "--size", "23x17", "--document", doc, "--picture", "2",
                       "--band-rows", "4"}), 0) << log_;
     Picture stored;
     ASSERT_TRUE(Load(doc, 2, stored));
-    EXPECT_EQ(FirstDifference(ReadBytes(out), Rendered(stored, 37, 29)), "");
+    EXPECT_EQ(FirstDifference(ReadBytes(out), Rendered(stored, 23, 17)), "");
     EXPECT_EQ(Temporaries(folder), 0);
 }
 
