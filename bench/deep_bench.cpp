@@ -285,21 +285,22 @@ int Limits()
 {
     const char* width = "1e-100";
     std::vector<std::string> notes;
-    const Location at = LocationsAt(width, notes)[0];
-    for (const bool bla : {true, false}) {
-        SetDeepBlaEnabled(bla);
-        for (int32_t limit : {10000, 100000, 1000000}) {
-            if (!bla && limit > 100000)
-                continue;
-            const Picture p = deep_test::DeepPicture(at, width, 320, 240, limit);
-            std::vector<double> whole, rows;
-            for (int i = 0; i < 3; ++i) {
-                whole.push_back(Render(p, 320, 240, 0, true));
-                rows.push_back(Render(p, 320, 240, 0, false));
+    const std::vector<Location> locations = LocationsAt(width, notes);
+    for (const Location* at : {&locations[1], &locations[0]}) {
+        for (const bool bla : {true, false}) {
+            SetDeepBlaEnabled(bla);
+            for (int32_t limit : {10000, 100000, 1000000}) {
+                // Without BLA, or inside the minibrot, the largest limit takes minutes here.
+                if (limit > 100000 && (!bla || at == &locations[0]))
+                    continue;
+                const Picture p = deep_test::DeepPicture(*at, width, 320, 240, limit);
+                std::vector<double> whole;
+                for (int i = 0; i < 3; ++i)
+                    whole.push_back(Render(p, 320, 240, 0, true));
+                std::printf("%s %s, BLA %s, limit %d, 320x240: %.3f s\n", width, at->name,
+                            bla ? "on" : "off", limit, Median(whole));
+                std::fflush(stdout);
             }
-            std::printf("%s BLA %s, limit %d, 320x240: whole %.3f s, rows %.3f s [%s]\n", width,
-                        bla ? "on" : "off", limit, Median(whole), Median(rows), notes[0].c_str());
-            std::fflush(stdout);
         }
     }
     SetDeepBlaEnabled(true);

@@ -24,9 +24,10 @@ constexpr int64_t kWideSpacingExponent = -960;
 constexpr int64_t kOrbitStopSteps = 32;
 constexpr int64_t kBlaStopSteps = 1 << 14;
 // A BLA step is taken while the difference's square stays below this fraction of the linear
-// term. 2^-24 skips about five times as many steps as 2^-53 at minibrots and changed 8 values of
-// 32136 by one step of a value (bench/README.md); 2^-53 would be exact to double rounding.
-constexpr double kBlaEpsilon = 0x1p-24;
+// term. 2^-53 would be exact to double rounding; 2^-32 skips about twice as many steps at a
+// minibrot and changed 2 values of 32136 there by one step of a value; 2^-24 changed a few more,
+// some by several steps (bench/README.md).
+constexpr double kBlaEpsilon = 0x1p-32;
 // A BLA step never passes a reference point whose |Z|^2 reaches this: no full value inside a
 // skip may escape, so the escape and its two squares always come from single steps.
 constexpr double kBlaMaxNorm = 3.9;
@@ -62,6 +63,8 @@ inline FloatExp Magnitude(const FloatExp& x, const FloatExp& y)
     return FloatExp::Make(std::sqrt(n.m * (odd ? 2.0 : 1.0)), (n.e - odd) / 2);
 }
 inline bool Positive(double v) { return v > 0.0; }
+inline bool Same(double a, double b) { return a == b; }
+inline bool Same(const FloatExp& a, const FloatExp& b) { return a.m == b.m && a.e == b.e; }
 inline double Divide(double a, double b) { return a / b; }
 inline FloatExp Divide(const FloatExp& a, const FloatExp& b) { return FloatExp::Make(a.m / b.m, a.e - b.e); }
 inline bool Positive(const FloatExp& v) { return v.m > 0.0; }
@@ -255,6 +258,10 @@ bool DeepPixel(const DeepOrbit& o, const T& cx, const T& cy, RowKernelArgs& a, i
     int64_t m = 0;
     int32_t n = 0;
     double s = 0.0, prev = 0.0;
+    // The full value at an earlier rebase, and when to keep the next.
+    T savedX = FromD<T>(0.0), savedY = savedX;
+    bool saved = false;
+    int64_t rebases = 0, nextSave = 16;
     for (;;) {
         if (n + 1 >= limit) {
             value = PixelValue(a, limit, s, prev);
@@ -307,11 +314,12 @@ bool DeepPixel(const DeepOrbit& o, const T& cx, const T& cy, RowKernelArgs& a, i
         const double fx = zx[m] + ToD(dx), fy = zy[m] + ToD(dy);
         prev = s;
         s = fx * fx + fy * fy;
+        bool rebased = false;
         if constexpr (std::is_same_v<T, double>) {
             if (m == end || Smaller(fx, fy, dx, dy)) {
                 dx = fx;
                 dy = fy;
-                m = 0;
+                rebased = true;
             }
         } else {
             const T wx = Zx[std::size_t(m)] + dx, wy = Zy[std::size_t(m)] + dy;
@@ -319,7 +327,23 @@ bool DeepPixel(const DeepOrbit& o, const T& cx, const T& cy, RowKernelArgs& a, i
                              wx * wx + wy * wy < dx * dx + dy * dy)) {
                 dx = wx;
                 dy = wy;
-                m = 0;
+                rebased = true;
+            }
+        }
+        if (rebased) {
+            m = 0;
+            // From a rebase on, the steps depend on the full value alone (until skips near the
+            // limit shorten): the same value again means the same steps for ever, none of which
+            // escaped, so the pixel reaches the limit. Values are kept at rebases 16, 32, 64 ...
+            if (saved && Same(dx, savedX) && Same(dy, savedY)) {
+                value = PixelValue(a, limit, s, prev);
+                return true;
+            }
+            if (++rebases == nextSave) {
+                savedX = dx;
+                savedY = dy;
+                saved = true;
+                nextSave *= 2;
             }
         }
     }
@@ -443,15 +467,18 @@ bool Nucleus(const DeepOrbit& o, int32_t period, const WideNumber& radius, BigFl
     return (ox.mantissa == 0.0 || Log2(ox) < limit) && (oy.mantissa == 0.0 || Log2(oy) < limit);
 }
 
-// When the centre's orbit escapes before the limit, pixels that outlive it would go on from
-// the start of the orbit with full values of order 1 and lose their last digits there: a
-// minibrot's nucleus in the window makes a reference that never escapes. Returns the orbit to
-// use (the centre's when no nucleus is found).
+// The reference point. Where the centre's orbit stays bounded to the limit, the centre lies in
+// a minibrot or bulb: the nucleus of the lowest-period minibrot near the window takes its place.
+// Its orbit comes back to 0 after its period, where every pixel starts again exactly, so pixels
+// inside meet the same full values again and are known to reach the limit. Where the centre's
+// orbit escapes, it stays the reference: its orbit follows the window's filaments and spirals
+// (a Misiurewicz point's neighbourhood, say) for as long as the pixels around it, which a
+// nucleus' orbit does not, and pixels that outlive it go on by rebasing.
 std::shared_ptr<DeepOrbit> PeriodicReference(std::shared_ptr<DeepOrbit> centre,
                                              const std::atomic<int32_t>* stop, bool& stopped)
 {
     stopped = false;
-    if (centre->length >= centre->limit)
+    if (centre->length < centre->cap)
         return centre;
     // Twice the larger extent: the window and its surroundings.
     const WideNumber& larger = Log2(centre->width) >= Log2(centre->height) ? centre->width : centre->height;

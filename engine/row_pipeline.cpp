@@ -191,9 +191,8 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     // A deep window's reference orbit (kept between jobs on the same window and limit); a stop
     // request during its computation ends the job as it would during a row.
     for (;;) {
-        const DeepSetup setup =
-            PrepareDeepJob(*job.windowPicture, job.frame, c.areaLeft, c.areaTop, job.exportMode,
-                           iterations_, job.stopRequest, deep_);
+        const DeepSetup setup = PrepareDeepJob(*job.windowPicture, job.frame, c.areaLeft, c.areaTop,
+                                               job.exportMode, iterations_, job.stopRequest, deep_);
         if (setup != DeepSetup::Stopped)
             break;
         int32_t code = hooks.stop ? hooks.stop() : 0;
