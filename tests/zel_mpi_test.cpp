@@ -460,8 +460,12 @@ TEST_F(ZelMpiTest, InterruptStopsEveryRank)
     std::this_thread::sleep_for(500ms);
     ::kill(mpirun, SIGINT);
     EXPECT_NE(Wait(mpirun), 0);
-    for (const auto& [rank, pid] : ranks)
+    // A rank killed as mpirun ends may take a moment to be gone.
+    for (const auto& [rank, pid] : ranks) {
+        for (int i = 0; i < 200 && !Ended(pid); ++i)
+            std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(Ended(pid)) << "rank " << rank << " still runs";
+    }
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(Temporaries(folder), 0);
 }
