@@ -34,6 +34,11 @@ struct PipelineJob {
     // Read inside long rows: while it is non-zero the row being computed is given up and the
     // stop point decides (its value is the stop code when the stop point has none).
     const std::atomic<int32_t>* stopRequest = nullptr;
+    // A band of the job (export mode): only output rows firstRow .. firstRow + rowCount - 1
+    // are made, each byte for byte as the whole job makes it, from the value rows they need
+    // (three more on either side). The sink gets their numbers in the whole job. 0: all rows.
+    int32_t firstRow = 0;
+    int32_t rowCount = 0;
 };
 
 // The job of an export: one picture whose frame and area are the whole width x height.

@@ -106,7 +106,7 @@ void RowPool::StartHelpers()
     }
 }
 
-void RowPool::Begin(const ComputeContext& context)
+void RowPool::Begin(const ComputeContext& context, int32_t endRow)
 {
     if (threads_ <= 1)
         return;
@@ -117,6 +117,7 @@ void RowPool::Begin(const ComputeContext& context)
     End();
     std::lock_guard<std::mutex> lock(lock_);
     shape_ = ShapeOf(context);
+    endRow_ = endRow;
     const int32_t count = shape_.areaRight - shape_.areaLeft;
     if (count <= 0 || shape_.rows <= 0)
         return;
@@ -133,7 +134,7 @@ void RowPool::Begin(const ComputeContext& context)
 void RowPool::QueueFrom(int32_t first)
 {
     const auto depth = int32_t(slots_.size());
-    const int32_t last = std::min(shape_.rows, first + depth);
+    const int32_t last = std::min({shape_.rows, endRow_, first + depth});
     for (int32_t r = first; r < last; ++r) {
         Slot& s = slots_[size_t(r % depth)];
         if (s.row == r)

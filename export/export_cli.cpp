@@ -25,6 +25,7 @@
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
+#include "export/sequence.h"
 #include "export/values_writer.h"
 #include "model/picture.h"
 #include "numbers/format.h"
@@ -184,12 +185,9 @@ struct ValuesFile {
     std::unique_ptr<ValuesWriter> writer;
 };
 
-int Export(const ExportRequest& request, CommandLineIo& io)
+// Writes the picture the request chose (and its values when asked).
+int ExportLoaded(const ExportRequest& request, const Picture& picture, CommandLineIo& io)
 {
-    Picture picture;
-    if (const int status = LoadExportPicture(request, picture, io.err); status != kExitOk)
-        return status;
-
     const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
     const bool png = ImageFormatForName(request.outPath) == ImageFormat::Png;
     if (png && !io.pngWriter)
@@ -263,6 +261,14 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     return kExitOk;
 }
 
+int Export(const ExportRequest& request, CommandLineIo& io)
+{
+    Picture picture;
+    if (const int status = LoadExportPicture(request, picture, io.err); status != kExitOk)
+        return status;
+    return ExportLoaded(request, picture, io);
+}
+
 // Set by the signal handler and read by the rows being computed: lock-free, so safe in both.
 std::atomic<int32_t> gInterrupted{0};
 static_assert(std::atomic<int32_t>::is_always_lock_free);
@@ -281,7 +287,20 @@ bool IsTerminal(std::FILE* stream)
 #endif
 }
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gPreviousHandlers[std::size(kStopSignals)] {};
+
 }  // namespace
+
+int ExportPicture(const Picture& picture, const std::string& outPath, int32_t width,
+                  int32_t height, CommandLineIo& io)
+{
+    ExportRequest request;
+    request.outPath = outPath;
+    request.width = width;
+    request.height = height;
+    return ExportLoaded(request, picture, io);
+}
 
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
                           const std::function<bool(int32_t rowsDone)>& onRow,
@@ -380,6 +399,8 @@ int LoadExportPicture(const ExportRequest& request, Picture& picture, std::ostre
 
 int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
 {
+    if (IsSequenceRequest(args))
+        return RunSequence(args, io);
     ExportRequest request;
     const std::string reason = ParseExportArguments(args, request);
     if (request.help) {
@@ -427,26 +448,40 @@ bool IsCommandLineRequest(int argc, const char* const* argv)
     return first.rfind("--", 0) == 0 || first == "-h";
 }
 
-int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
+std::atomic<int32_t>& InterruptFlag()
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
-                     [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
-    io.pngWriter = std::move(pngWriter);
-    io.interruptRequest = &gInterrupted;
+    return gInterrupted;
+}
+
+void CatchStopSignals(bool on)
+{
+    if (!on) {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &gPreviousHandlers[i], nullptr);
+        return;
+    }
     gInterrupted.store(0, std::memory_order_relaxed);
     // No SA_RESTART: a stop signal must also end a wait in open() or write() (a FIFO without
     // a reader), not only the render between rows.
     struct sigaction stop {};
     stop.sa_handler = OnInterrupt;
     sigemptyset(&stop.sa_mask);
-    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous[std::size(kStopSignals)] {};
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &stop, &previous[i]);
+        sigaction(kStopSignals[i], &stop, &gPreviousHandlers[i]);
+}
+
+int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter,
+                    std::function<bool(const std::string&, int32_t, int32_t)> pngComplete)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
+                     [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
+    io.pngWriter = std::move(pngWriter);
+    io.pngComplete = std::move(pngComplete);
+    io.interruptRequest = &gInterrupted;
+    CatchStopSignals(true);
     const int status = RunCommandLine(args, io);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &previous[i], nullptr);
+    CatchStopSignals(false);
     return status;
 }
 

@@ -61,7 +61,15 @@ struct CommandLineIo {
     std::function<bool()> interrupted;  // polled between rows
     RowWriterMaker pngWriter = {};      // writes names ending in ".png"; empty: refused
     const std::atomic<int32_t>* interruptRequest = nullptr;  // read inside long rows too
+    // Whether a file is a whole PNG picture of a size (a sequence's finished frames); empty:
+    // only a file's existence counts.
+    std::function<bool(const std::string& path, int32_t width, int32_t height)> pngComplete = {};
 };
+
+// Writes one picture to a file (bitmap or PNG by its name) through a temporary file, with
+// the command line's messages and progress; returns the exit status.
+int ExportPicture(const Picture& picture, const std::string& outPath, int32_t width,
+                  int32_t height, CommandLineIo& io);
 
 constexpr int kExitOk = 0;
 constexpr int kExitIoError = 1;
@@ -80,6 +88,11 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io);
 // Whether the program's arguments ask for the command line rather than the window.
 bool IsCommandLineRequest(int argc, const char* const* argv);
 // The program's entry for such arguments: real streams, interrupt handling, exit status.
-int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter = {});
+int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter = {},
+                    std::function<bool(const std::string&, int32_t, int32_t)> pngComplete = {});
+// The flag that the program's stop signals (Ctrl-C, SIGTERM, SIGHUP) raise, and their handler
+// installed (true) or the previous handlers back (false).
+std::atomic<int32_t>& InterruptFlag();
+void CatchStopSignals(bool on);
 
 }  // namespace zel

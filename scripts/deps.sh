@@ -1,8 +1,9 @@
 # Sourced by run.sh and test.sh: makes sure the build and test tools are installed.
 # As root it installs what is missing; otherwise it prints the one line to run.
 
-ZEL_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev libpng-dev fonts-dejavu-core
-              fonts-liberation qt6-translations-l10n libmpfr-dev libgmp-dev pkg-config)
+ZEL_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
+              fonts-dejavu-core fonts-liberation qt6-translations-l10n libmpfr-dev libgmp-dev
+              pkg-config openmpi-bin libopenmpi-dev)
 
 zel_missing_packages() {
     local missing=() p
