@@ -14,11 +14,11 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "child_limits.h"
 #include "temp_folder.h"
 
 namespace zel {
@@ -345,22 +345,10 @@ TEST_F(SafeFileTest, FileSizeLimitFailsTheWriteInsteadOfEndingTheProgram)
 {
     const std::string path = PathOf("doc.zel");
     WriteBytes(path, "the only good copy");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit small{};
-        ::getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 1000;
-        ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_TRUE(HoldsUnderFileSizeLimit(1000, [&] {
         const SafeWriteResult r = WriteFileSafely(path, std::string(100000, 'z'));
-        const bool asExpected = !r.ok && r.error == EFBIG && r.message == "No free space on disk. " + path;
-        ::_exit(asExpected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return !r.ok && r.error == EFBIG && r.message == "No free space on disk. " + path;
+    }));
     EXPECT_EQ(ReadBytes(path), "the only good copy");
     EXPECT_EQ(FilesInDir(), 1u);
 }
