@@ -44,8 +44,19 @@ timespec Now()
     return now;
 }
 
-// Temporary files last changed before this moment were left by a save that was killed.
-const timespec kProgramStart = Now();
+// Temporary files last changed before this moment were left by a save that was killed. A
+// file's time stamp comes from a coarser clock that may lag a tick behind this one, so the
+// moment is taken a little earlier: a file made just after the start never looks older.
+const timespec kProgramStart = [] {
+    constexpr long kClockSlackNs = 50'000'000;
+    timespec start = Now();
+    start.tv_nsec -= kClockSlackNs;
+    if (start.tv_nsec < 0) {
+        start.tv_nsec += 1'000'000'000;
+        start.tv_sec -= 1;
+    }
+    return start;
+}();
 
 bool Before(const timespec& a, const timespec& b)
 {

@@ -289,13 +289,16 @@ const timespec kTestStart = [] {
     return now;
 }();
 
-// A writer killed in the same second as this program started: its temporary file is older
-// than the program all the same, and goes.
+// A writer killed a tenth of a second before this program started, most often in the same
+// whole second: its temporary file is older than the program all the same, and goes.
 TEST_F(SafeFileTest, StaleTemporaryOfTheSameSecondIsRemoved)
 {
-    ASSERT_GT(kTestStart.tv_nsec, 0);
     WriteBytes(PathOf("pic.bmp.~0123456789ab"), "left over");
-    const timespec times[2] = {{0, UTIME_OMIT}, {kTestStart.tv_sec, 0}};
+    constexpr long kTenthNs = 100'000'000;
+    const timespec killed = kTestStart.tv_nsec >= kTenthNs
+                                ? timespec{kTestStart.tv_sec, kTestStart.tv_nsec - kTenthNs}
+                                : timespec{kTestStart.tv_sec - 1, kTestStart.tv_nsec + 9 * kTenthNs};
+    const timespec times[2] = {{0, UTIME_OMIT}, killed};
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("pic.bmp.~0123456789ab").c_str(), times, 0), 0);
     EXPECT_TRUE(WriteFileSafely(PathOf("pic.bmp"), "new").ok);
     EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
