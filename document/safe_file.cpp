@@ -31,26 +31,21 @@ constexpr std::size_t kRandomDigits = 12;
 constexpr const char* kTemporaryMark = ".~";
 constexpr int kTemporaryTries = 16;
 
-timespec Now()
+// The clock file systems stamp files with: a coarse one, a few milliseconds behind the precise
+// clock, so a file written just after a precise reading can carry an earlier time stamp.
+timespec FileClockNow()
 {
     timespec now {};
+#ifdef CLOCK_REALTIME_COARSE
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
     ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
     return now;
 }
 
-// Temporary files last changed before this moment were left by a writer that is gone. A file's
-// time stamp comes from a coarser clock that may lag a tick behind this one, so the moment is
-// taken a little earlier: a file made just after the start never looks older than it.
-const timespec kProgramStart = [] {
-    constexpr long kClockSlackNs = 50'000'000;
-    timespec start = Now();
-    start.tv_nsec -= kClockSlackNs;
-    if (start.tv_nsec < 0) {
-        start.tv_nsec += 1'000'000'000;
-        start.tv_sec -= 1;
-    }
-    return start;
-}();
+// Temporary files last changed before this moment were left by a writer that is gone.
+const timespec kProgramStart = FileClockNow();
 
 bool Before(const timespec& a, const timespec& b)
 {

@@ -1,10 +1,12 @@
 #include "platform/qt_settings_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace zel {
 
@@ -12,10 +14,18 @@ namespace {
 
 constexpr char kSection[] = "Settings";
 constexpr char kRecentSection[] = "Recent File List";
+constexpr char kCompanyFolder[] = "Quillfen";
 
 QString Key(const char* section, const std::string& name)
 {
     return QString::fromLatin1(section) + '/' + QString::fromStdString(name);
+}
+
+// Where the user's own configuration lives: the folder of a user-scope file of QSettings.
+QString UserConfigFolder()
+{
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zel"));
+    return QFileInfo(probe.fileName()).absolutePath();
 }
 
 // Anything at the file's place that is not a plain file (a FIFO, a device, a folder): reading
@@ -39,13 +49,32 @@ QString UserStoreFile()
 
 }  // namespace
 
+void KeepToolkitSettings(bool keep)
+{
+    static std::unique_ptr<QTemporaryDir> scratch;
+    static QString userFolder;
+    if (keep == !scratch) return;
+    if (keep) {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, userFolder);
+        scratch.reset();
+        return;
+    }
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()) return;
+    userFolder = UserConfigFolder();
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder->path());
+    scratch = std::move(folder);
+}
+
 QtSettingsStore::QtSettingsStore()
 {
     const QString file = UserStoreFile();
     refused_ = !file.isEmpty() && RefusedFile(file);
     if (!refused_)
         settings_ = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                "Quillfen", "Zel");
+                                                kCompanyFolder, "Zel");
 }
 
 QtSettingsStore::QtSettingsStore(const QString& file) : refused_(RefusedFile(file))
@@ -107,7 +136,11 @@ bool QtSettingsStore::RemoveKey()
     settings_->clear();
     if (!Commit()) return false;
     const QString file = settings_->fileName();
-    return !QFile::exists(file) || QFile::remove(file);
+    if (QFile::exists(file) && !QFile::remove(file)) return false;
+    // The company's folder goes too when nothing else is left in it.
+    const QDir folder = QFileInfo(file).absoluteDir();
+    if (folder.dirName() == QLatin1String(kCompanyFolder)) QDir().rmdir(folder.absolutePath());
+    return true;
 }
 
 std::vector<std::string> QtSettingsStore::RecentFiles()

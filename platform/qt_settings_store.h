@@ -13,6 +13,11 @@ class QSettings;
 
 namespace zel {
 
+// Qt's own dialogs keep their state (the file dialog's history, the colour chooser's custom
+// colours) in the user's configuration. While `keep` is false that state goes to a private
+// temporary folder instead, removed at exit, so nothing is written before the user registers.
+void KeepToolkitSettings(bool keep);
+
 class QtSettingsStore : public SettingsStore {
 public:
     // The user's own store.

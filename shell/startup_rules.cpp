@@ -228,7 +228,11 @@ uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch)
         // Only a plain file is read; a FIFO or a device is refused without waiting on it.
         PlainFileReader in;
         int error = 0;
-        if (in.Open(path, error)) return GF_SETTINGS_OK | GF_READ_SETTINGS;
+        if (in.Open(path, error)) {
+            // An empty file holds nothing yet: it is used, but there is nothing to read.
+            const bool empty = in.Stream().peek() == std::istream::traits_type::eof();
+            return empty ? GF_SETTINGS_OK : GF_SETTINGS_OK | GF_READ_SETTINGS;
+        }
     }
     std::error_code ec;
     const std::string full = fs::absolute(fs::path(path), ec).string();

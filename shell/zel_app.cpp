@@ -53,6 +53,7 @@ void CZelApp::ReadSettings()
 
     // A registered program keeps its document type known to the desktop.
     if (Flags() & GF_REGISTERED) RegisterShellFileType(QCoreApplication::applicationFilePath());
+    KeepToolkitSettings(Flags() & GF_REGISTERED);
 
     QSize screen = screenSize;
     if (screen.isEmpty() && QGuiApplication::primaryScreen())
@@ -88,6 +89,8 @@ void CZelApp::UseSettingsFile()
         return;
     }
     SetFlags(settingsResult_);
+    // A file made now (or left empty) gets a whole settings document at once.
+    if (!(settingsResult_ & GF_READ_SETTINGS)) frame_->WriteSettingsFile();
     if ((Flags() & GF_READ_SETTINGS) && frame_->Document()) {
         frame_->Document()->ReadFile(app.settingsPath);
         ClearFlags(GF_READ_MODES);

@@ -239,7 +239,18 @@ TEST_F(PrepareSettingsFileTest, MissingFoldersAndFileAreCreatedButNotRead)
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(fs::file_size(file), 0u);
     EXPECT_FALSE(fs::is_directory(file));
-    EXPECT_EQ(PrepareSettingsFile(file.string(), scratch), GF_SETTINGS_OK | GF_READ_SETTINGS);
+}
+
+// An empty file holds no settings yet (a start that ended before the first write leaves one):
+// it is used, but there is nothing to read from it.
+TEST_F(PrepareSettingsFileTest, AnEmptyFileIsUsedButNotRead)
+{
+    const fs::path file = root / "ZelIni.Zel";
+    std::ofstream(file).flush();
+    ASSERT_EQ(fs::file_size(file), 0u);
+    std::string scratch;
+    EXPECT_EQ(PrepareSettingsFile(file.string(), scratch), GF_SETTINGS_OK);
+    EXPECT_EQ(scratch, "");
 }
 
 TEST_F(PrepareSettingsFileTest, FolderThatCannotBeCreatedIsNamed)
