@@ -176,6 +176,23 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     c.areaBottom = valueRows;
     PrepareBuffers(width);
 
+    // A deep window's reference orbit (kept between jobs on the same window and limit); a stop
+    // request during its computation ends the job as it would during a row.
+    for (;;) {
+        const DeepSetup setup = PrepareDeepJob(*job.windowPicture, job.frame, c.areaLeft, c.areaTop,
+                                               job.exportMode, iterations_, job.stopRequest, deep_);
+        if (setup != DeepSetup::Stopped)
+            break;
+        int32_t code = hooks.stop ? hooks.stop() : 0;
+        if (code == 0 && job.stopRequest != nullptr)
+            code = job.stopRequest->load(std::memory_order_acquire);
+        if (code != 0) {
+            result.stopCode = code;
+            return result;
+        }
+    }
+    c.deep = deep_.orbit ? &deep_ : nullptr;
+
     pool_.Begin(c);
     auto finish = [&](int32_t stopCode) {
         pool_.End();

@@ -12,6 +12,7 @@
 
 #include "engine/base_surface.h"
 #include "engine/colour.h"
+#include "engine/deep_render.h"
 #include "engine/filters.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pool.h"
@@ -133,6 +134,7 @@ private:
     std::array<int32_t, kIntParamCount> ints_{};
     int32_t iterations_ = 0;
     int32_t rowIndex_ = 0;
+    DeepJob deep_;  // the job's perturbation set-up when its window is deep
 
     std::vector<int32_t> valueStore_;
     std::vector<uint32_t> colourStore_;

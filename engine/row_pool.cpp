@@ -62,6 +62,7 @@ RowPool::JobShape RowPool::ShapeOf(const ComputeContext& c)
     s.rows = c.areaBottom;
     s.limit = *c.maxIterations;
     s.scale = c.scale == 0 ? 1 : c.scale;
+    s.deep = c.deep;
     return s;
 }
 
@@ -88,6 +89,7 @@ bool RowPool::ComputeInto(const JobShape& shape, int32_t row, int32_t* values, i
     k.row = &index;
     k.out = values;
     k.stopRequest = stop;
+    k.deep = shape.deep;
     ComputeRow(k);
     minCount = k.minCount;
     maxCount = k.maxCount;

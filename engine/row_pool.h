@@ -58,6 +58,7 @@ private:
     struct JobShape {
         double left = 0, width = 0, top = 0, height = 0;
         int32_t areaLeft = 0, areaRight = 0, rows = 0, limit = 0, scale = 1;
+        const DeepJob* deep = nullptr;
         bool operator==(const JobShape&) const = default;
     };
 

@@ -2,7 +2,8 @@
 // The command-line export: `zel --export OUT.bmp [--size WxH] [--template NAME]` renders the
 // picture of a built-in template to a bitmap file without any window (a name ending in ".png"
 // gives a PNG file with the same pixels); with `--document FILE.zel [--picture N]` it renders
-// picture N of a saved document instead.
+// picture N of a saved document instead. --centre, --width and --limit move its window and
+// limit, --values also writes its escape values (export_options.h reads the options).
 
 #include <atomic>
 #include <cstdint>
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "export/export_options.h"
 #include "export/row_writer.h"
 #include "model/app_pictures.h"
 
 namespace zel {
 
 struct Picture;
+class ValuesWriter;
 
 enum class ExportStatus { Done, BadSize, WriteFailed, Stopped };
 
@@ -34,9 +37,12 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
                           const std::function<bool(int32_t rowsDone)>& onRow = {},
                           const std::atomic<int32_t>* stopRequest = nullptr);
 // The same through any row writer made for width x height (its header, rows and Finish).
+// With `values`, the escape values of each row go there too, before the row's pixels; a
+// failed values write ends the export as WriteFailed (values->Ok() then reads false).
 ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, RowWriter& writer,
                          const std::function<bool(int32_t rowsDone)>& onRow = {},
-                         const std::atomic<int32_t>* stopRequest = nullptr);
+                         const std::atomic<int32_t>* stopRequest = nullptr,
+                         ValuesWriter* values = nullptr);
 
 // Where a PNG export whose temporary file is `temporary` keeps its rows: a short name in that
 // folder, so the scratch file's own suffix fits even beside the longest names; a system folder
@@ -47,20 +53,6 @@ std::string PngScratchBeside(const std::string& temporary);
 // a path beside which the writer may keep a scratch file.
 using RowWriterMaker = std::function<std::unique_ptr<RowWriter>(
     std::ostream& out, int32_t width, int32_t height, const std::string& scratchBeside)>;
-
-struct ExportRequest {
-    std::string outPath;
-    int32_t width = 1024;
-    int32_t height = 768;
-    TemplateId picture = TemplateId::Default;
-    std::string documentPath;   // when not empty: render a picture of this document
-    int32_t pictureNumber = 1;  // 1-based number of the document's picture
-    bool help = false;
-};
-
-// Fills the request from the arguments (without the program name). Returns "" or the
-// one-line reason why the arguments are refused.
-std::string ParseExportArguments(const std::vector<std::string>& args, ExportRequest& request);
 
 struct CommandLineIo {
     std::ostream& out;
@@ -75,6 +67,12 @@ constexpr int kExitOk = 0;
 constexpr int kExitIoError = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitInterrupted = 130;
+
+// The picture a request renders: the template's, or the document's picture (the document's
+// own messages and any refusal go to err), with the request's window and limit applied.
+// Returns kExitOk, kExitIoError (the document could not be used) or kExitBadArguments (the
+// window cannot be a picture's), having written the reason to err.
+int LoadExportPicture(const ExportRequest& request, Picture& picture, std::ostream& err);
 
 // Runs the command line; returns the exit status.
 int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io);

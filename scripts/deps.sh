@@ -2,7 +2,7 @@
 # As root it installs what is missing; otherwise it prints the one line to run.
 
 ZEL_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev libpng-dev fonts-dejavu-core
-              fonts-liberation qt6-translations-l10n)
+              fonts-liberation qt6-translations-l10n libmpfr-dev libgmp-dev pkg-config)
 
 zel_missing_packages() {
     local missing=() p
