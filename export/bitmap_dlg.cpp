@@ -246,7 +246,7 @@ CBitmapDlg::CBitmapDlg(ExportHost& host, const std::string& storedName, int32_t 
 CBitmapDlg::~CBitmapDlg()
 {
     InstallProgressHook(false);
-    // The worker ends a running export at its next row; until then it still writes the file.
+    // The worker ends a running export at once, inside its row; until then it writes the file.
     if (running_.load()) {
         StopExport();
         std::unique_lock<std::mutex> lock(endLock_);
