@@ -417,7 +417,12 @@ TEST_F(ZelMpiTest, SequenceFramesAreTheSingleExportsOfTheirWindows)
 // returns mpirun's exit status.
 int KillARankWhen(const std::vector<std::string>& args, const std::function<bool()>& ready)
 {
-    const pid_t mpirun = Start(Mpirun(args), "/dev/null");
+    // The launcher kills the other ranks one second after its stop signal by default; on a
+    // loaded machine rank 0 may need longer to remove its temporary file, which is what the
+    // callers look at.
+    std::vector<std::string> command = Mpirun(args);
+    command.insert(command.begin() + 1, {"--mca", "odls_base_sigkill_timeout", "10"});
+    const pid_t mpirun = Start(command, "/dev/null");
     std::map<int, pid_t> ranks;
     for (int i = 0; i < 3000 && (ranks.size() < 3 || !ready()); ++i) {
         std::this_thread::sleep_for(10ms);
