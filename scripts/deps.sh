@@ -1,8 +1,11 @@
 # Sourced by run.sh and test.sh: makes sure the build and test tools are installed.
 # As root it installs what is missing; otherwise it prints the one line to run.
 
-ZEL_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev libpng-dev fonts-dejavu-core
-              fonts-liberation qt6-translations-l10n)
+# What building and running the programs needs (./run.sh).
+ZEL_PACKAGES=(cmake g++ make qt6-base-dev libpng-dev fonts-dejavu-core fonts-liberation
+              qt6-translations-l10n)
+# What the tests and benchmarks need in addition (./test.sh).
+ZEL_TEST_PACKAGES=(libgtest-dev libbenchmark-dev)
 
 zel_missing_packages() {
     local missing=() p
