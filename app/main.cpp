@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,13 @@ int main(int argc, char** argv)
     const std::string folder = OwnFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "zel: cannot find the folder this program is in\n");
+        return 1;
+    }
+    // Without any display the window toolkit would abort; say so plainly instead.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        std::fprintf(stderr, "zel: no display to open a window on (DISPLAY is not set); "
+                             "zel --help lists what works without one\n");
         return 1;
     }
     const std::string window = folder + kWindowProgram;

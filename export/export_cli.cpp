@@ -1,5 +1,6 @@
 #include "export/export_cli.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #ifdef _WIN32
@@ -21,6 +23,7 @@
 #endif
 
 #include "document/safe_file.h"
+#include "model/zel_version.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
@@ -39,6 +42,15 @@ constexpr TemplateId kExportTemplates[] = {
 
 constexpr const char* kUsage =
     "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]";
+
+// The window toolkit's own options, which the window program takes: those with a value and
+// those without.
+constexpr std::string_view kToolkitOptionsWithValue[] = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-display", "-geometry", "-title",
+    "-name", "-session"};
+constexpr std::string_view kToolkitFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                              "-sync"};
 constexpr int kMaxSideDigits = 6;
 constexpr int kMaxPictureDigits = 9;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
@@ -122,7 +134,9 @@ void PrintHelp(std::ostream& out)
         << "  --document FILE    render a picture of a saved .zel document instead\n"
         << "  --picture N        the document's picture to render, from 1 (default 1)\n"
         << "  --help             show this text\n"
-        << "Without options zel opens its window (and FILE.zel when given).\n";
+        << "  --version          show the program's version\n"
+        << "OUT may be - for standard output (./- names a file called -). Without options zel\n"
+        << "opens its window (and FILE.zel when given; -- ends the options).\n";
 }
 
 std::string TwoDigits(int32_t v)
@@ -203,16 +217,21 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, Command
     return true;
 }
 
+// A PNG writer's scratch name in the system's temporary folder.
+std::string SystemScratch()
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    return ((ec ? std::filesystem::path("/tmp") : folder) / "zel-export").string();
+}
+
 // Where a PNG writer keeps its rows: a short name in the temporary file's folder, so that
 // its own suffix fits even beside the longest names; a system folder for devices and FIFOs.
 std::string ScratchBeside(const SafeFileWriter& file)
 {
     const std::filesystem::path temporary = file.TemporaryPath();
-    if (temporary.empty()) {
-        std::error_code ec;
-        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-        return ((ec ? std::filesystem::path("/tmp") : folder) / "zel-export").string();
-    }
+    if (temporary.empty())
+        return SystemScratch();
     const std::string name = temporary.filename().string();
     return (temporary.parent_path() / ("zel-" + name.substr(name.size() - 12))).string();
 }
@@ -235,21 +254,25 @@ int Export(const ExportRequest& request, CommandLineIo& io)
         return kExitIoError;
 
     const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
+    const bool toOutput = request.outPath == kStandardOutputName;
+    const std::string shownPath = toOutput ? "standard output" : request.outPath;
     const bool png = ImageFormatForName(request.outPath) == ImageFormat::Png;
     if (png && !io.pngWriter)
-        return Fail(io, request.outPath, "PNG files cannot be written by this program");
+        return Fail(io, shownPath, "PNG files cannot be written by this program");
     SafeFileWriter file;
-    if (!file.Open(request.outPath, WriteTarget::FileOrStream)) {
+    if (!toOutput && !file.Open(request.outPath, WriteTarget::FileOrStream)) {
         if (stopRequested())
-            return Interrupted(io, request.outPath, false);
-        return Fail(io, request.outPath, file.Result().reason);
+            return Interrupted(io, shownPath, false);
+        return Fail(io, shownPath, file.Result().reason);
     }
+    std::ostream& stream = toOutput ? io.out : file.Stream();
 
     std::unique_ptr<RowWriter> writer;
     if (png)
-        writer = io.pngWriter(file.Stream(), request.width, request.height, ScratchBeside(file));
+        writer = io.pngWriter(stream, request.width, request.height,
+                              toOutput ? SystemScratch() : ScratchBeside(file));
     else
-        writer = std::make_unique<BitmapWriter>(file.Stream(), request.width, request.height);
+        writer = std::make_unique<BitmapWriter>(stream, request.width, request.height);
 
     ProgressLine progress(io.err, io.progress, request.height);
     const ExportResult result =
@@ -263,18 +286,26 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     // A stop signal can also end a write that waited for a reader.
     if (result.status == ExportStatus::Stopped ||
         (result.status == ExportStatus::WriteFailed && stopRequested())) {
-        const bool direct = file.Direct();
-        file.Abandon();
-        return Interrupted(io, request.outPath, direct);
+        const bool direct = toOutput || file.Direct();
+        if (!toOutput)
+            file.Abandon();
+        return Interrupted(io, shownPath, direct);
     }
     if (result.status != ExportStatus::Done) {
-        const int error = file.StreamError() != 0 ? file.StreamError() : result.error;
-        file.Abandon();
-        return Fail(io, request.outPath, SystemReason(error, "write error"));
+        const int error = !toOutput && file.StreamError() != 0 ? file.StreamError() : result.error;
+        if (!toOutput)
+            file.Abandon();
+        return Fail(io, shownPath, SystemReason(error, "write error"));
+    }
+    if (toOutput) {
+        errno = 0;
+        if (!io.out.flush())
+            return Fail(io, shownPath, SystemReason(errno, "write error"));
+        return kExitOk;
     }
     const SafeWriteResult committed = file.Commit();
     if (!committed.ok)
-        return Fail(io, request.outPath, committed.reason);
+        return Fail(io, shownPath, committed.reason);
     return kExitOk;
 }
 
@@ -355,9 +386,20 @@ ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, 
 std::string ParseExportArguments(const std::vector<std::string>& args, ExportRequest& request)
 {
     bool haveExport = false, haveSize = false, haveTemplate = false, haveDocument = false,
-         havePicture = false;
+         havePicture = false, optionsEnded = false;
+    std::string firstUnexpected;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
+        // Nothing here takes plain arguments, but an unknown option is the likelier mistake.
+        if (optionsEnded || name.empty() || name[0] != '-' || name == kStandardOutputName) {
+            if (firstUnexpected.empty())
+                firstUnexpected = "unexpected argument '" + args[i] + "'";
+            continue;
+        }
+        if (name == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::string value;
         bool inlineValue = false;
         if (name.rfind("--", 0) == 0) {
@@ -372,19 +414,21 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
             request.help = true;
             continue;
         }
+        if (name == "--version") {
+            request.version = true;
+            continue;
+        }
         const bool takesValue = name == "--export" || name == "--size" || name == "--template" ||
                                 name == "--document" || name == "--picture";
-        if (!takesValue) {
-            if (!name.empty() && name[0] == '-')
-                return "unknown option '" + args[i] + "'";
-            return "unexpected argument '" + args[i] + "'";
-        }
+        if (!takesValue)
+            return "unknown option '" + args[i] + "'";
         if (!inlineValue) {
             if (i + 1 >= args.size())
                 return name + " needs a value";
             value = args[++i];
             // "--export -h" lost its file name; "--export=-h" or "./-h" names such a file.
-            if (!value.empty() && value[0] == '-')
+            // A lone "-" is standard output.
+            if (!value.empty() && value[0] == '-' && !(name == "--export" && value == "-"))
                 return name == "--export" || name == "--document"
                            ? name + " needs a file name, not '" + value + "'"
                            : name + " needs a value, not '" + value + "'";
@@ -424,7 +468,9 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
                 return "unknown template '" + value + "': choose one of " + TemplateList();
         }
     }
-    if (!request.help && !haveExport)
+    if (!firstUnexpected.empty())
+        return firstUnexpected;
+    if (!request.help && !request.version && !haveExport)
         return "--export OUT.bmp is required";
     if (havePicture && !haveDocument)
         return "--picture needs --document FILE.zel";
@@ -439,6 +485,10 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
     const std::string reason = ParseExportArguments(args, request);
     if (request.help) {
         PrintHelp(io.out);
+        return kExitOk;
+    }
+    if (request.version) {
+        io.out << "zel " << kVersionNumber << "\n";
         return kExitOk;
     }
     if (!reason.empty()) {
@@ -457,10 +507,23 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
 
 bool IsCommandLineRequest(int argc, const char* const* argv)
 {
-    if (argc < 2)
-        return false;
-    const std::string first = argv[1];
-    return first.rfind("--", 0) == 0 || first == "-h";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            return false;
+        if (arg.size() < 2 || arg[0] != '-')
+            continue;
+        if (std::find(std::begin(kToolkitFlags), std::end(kToolkitFlags), arg) !=
+            std::end(kToolkitFlags))
+            continue;
+        if (std::find(std::begin(kToolkitOptionsWithValue), std::end(kToolkitOptionsWithValue),
+                      arg) != std::end(kToolkitOptionsWithValue)) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)

@@ -51,7 +51,11 @@ struct ExportRequest {
     std::string documentPath;   // when not empty: render a picture of this document
     int32_t pictureNumber = 1;  // 1-based number of the document's picture
     bool help = false;
+    bool version = false;
 };
+
+// The output name that stands for standard output.
+constexpr const char* kStandardOutputName = "-";
 
 // Fills the request from the arguments (without the program name). Returns "" or the
 // one-line reason why the arguments are refused.
@@ -74,7 +78,9 @@ constexpr int kExitInterrupted = 130;
 // Runs the command line; returns the exit status.
 int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io);
 
-// Whether the program's arguments ask for the command line rather than the window.
+// Whether the program's arguments ask for the command line rather than the window: any option
+// before "--" other than the window toolkit's own (-style, -platform, ...). Unknown options
+// are thus refused by the command line, with a message, before any window could open.
 bool IsCommandLineRequest(int argc, const char* const* argv);
 // The program's entry for such arguments: real streams, interrupt handling, exit status.
 int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter = {});

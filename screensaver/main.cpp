@@ -1,6 +1,9 @@
 // kresk: a screen saver in which a snake of letters spelling Russian palindromes chases an apple.
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -16,18 +19,29 @@
 
 int main(int argc, char** argv)
 {
+    const kresk::Launch launch = kresk::ParseArguments(std::vector<std::string>(argv + 1, argv + argc),
+                                                       std::getenv("XSCREENSAVER_WINDOW"));
+    switch (launch.action) {
+    case kresk::LaunchAction::Help:
+        std::cout << kresk::UsageText();
+        return 0;
+    case kresk::LaunchAction::Version:
+        std::cout << "kresk " << kresk::kVersionNumber << "\n";
+        return 0;
+    case kresk::LaunchAction::BadArguments:
+        std::cerr << "kresk: " << launch.message << "\n(kresk --help lists the options)\n";
+        return 2;
+    case kresk::LaunchAction::Start:
+        break;
+    }
+
     // One saver at a time: a second instance ends at once.
     QLockFile instance(kresk::InstanceLockPath());
     if (kresk::AnotherInstanceRuns(instance)) {
         return 0;
     }
 
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        commandLine += (i > 1 ? " " : "");
-        commandLine += argv[i];
-    }
-    const kresk::StartMode mode = kresk::ParseCommandLine(commandLine);
+    const kresk::StartMode mode = launch.mode;
     if (mode == kresk::StartMode::Preview) {
         return 0;
     }

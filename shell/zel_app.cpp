@@ -150,7 +150,10 @@ int RunZelWindow(int argc, char** argv)
     application.setWindowIcon(ZelIcon(kIconProgram));
     QtSettingsStore store;
     CZelApp app(store);
-    if (!app.InitInstance(application.arguments().mid(1))) return 1;
+    // "--" ends the options: what follows is a file name, whatever it looks like.
+    QStringList files = application.arguments().mid(1);
+    files.removeOne(QStringLiteral("--"));
+    if (!app.InitInstance(files)) return 1;
     return application.exec();
 }
 
