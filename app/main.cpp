@@ -1,6 +1,6 @@
 // The zel command. Exports from the command line are served here, by a program that loads no
-// window toolkit at all; anything else starts the window program installed beside it, with
-// the same arguments.
+// window toolkit at all; anything else starts the window program (beside it in the build
+// folder, in libexec/zel once installed) with the same arguments.
 
 #include <unistd.h>
 
@@ -48,7 +48,10 @@ int main(int argc, char** argv)
                              "zel --help lists what works without one\n");
         return 1;
     }
-    const std::string window = folder + kWindowProgram;
+    // Beside this program in the build folder; in its own folder once installed.
+    std::string window = folder + kWindowProgram;
+    if (access(window.c_str(), X_OK) != 0)
+        window = folder + ZEL_WINDOW_FROM_COMMAND + "/" + kWindowProgram;
     execv(window.c_str(), argv);
     std::fprintf(stderr, "zel: cannot start %s: %s\n", window.c_str(), std::strerror(errno));
     return 1;

@@ -91,7 +91,7 @@ public:
 
     void RegisterShell() override
     {
-        RegisterShellFileType(QCoreApplication::applicationFilePath());
+        RegisterShellFileType(ZelCommandPath());
         std::vector<std::string> files;
         for (const QString& file : frame_.RecentFiles()) files.push_back(file.toStdString());
         store_.SetRecentFiles(files);

@@ -51,7 +51,7 @@ void CZelApp::ReadSettings()
     GlobalFlags = flags;
 
     // A registered program keeps its document type known to the desktop.
-    if (Flags() & GF_REGISTERED) RegisterShellFileType(QCoreApplication::applicationFilePath());
+    if (Flags() & GF_REGISTERED) RegisterShellFileType(ZelCommandPath());
 
     QSize screen = screenSize;
     if (screen.isEmpty() && QGuiApplication::primaryScreen())
@@ -148,6 +148,7 @@ int RunZelWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
     application.setWindowIcon(ZelIcon(kIconProgram));
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopAppId));
     QtSettingsStore store;
     CZelApp app(store);
     // "--" ends the options: what follows is a file name, whatever it looks like.
