@@ -16,6 +16,7 @@ case "$mode" in
       -DZEL_WARNINGS_AS_ERRORS=ON
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    scripts/package_test.sh "$dir"
     ;;
   asan)
     dir=build-asan

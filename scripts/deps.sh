@@ -4,8 +4,10 @@
 # What building and running the programs needs (./run.sh).
 ZEL_PACKAGES=(cmake g++ make qt6-base-dev libpng-dev fonts-dejavu-core fonts-liberation
               qt6-translations-l10n)
-# What the tests and benchmarks need in addition (./test.sh).
-ZEL_TEST_PACKAGES=(libgtest-dev libbenchmark-dev)
+# What the tests and benchmarks need in addition (./test.sh), the Debian package's checks and the
+# desktop registration's included.
+ZEL_TEST_PACKAGES=(libgtest-dev libbenchmark-dev dpkg-dev lintian desktop-file-utils appstream
+                   shared-mime-info libglib2.0-bin xdg-utils libfile-mimeinfo-perl man-db)
 
 zel_missing_packages() {
     local missing=() p

@@ -40,7 +40,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" || f
 mime=$scratch/data/mime
 mkdir -p "$mime/packages"
 cp "$root/usr/share/mime/packages/$app.xml" "$mime/packages/"
-update-mime-database "$mime"
+XDG_DATA_HOME=$scratch/data update-mime-database "$mime"
 cp fuzz/corpus/five.zel "$scratch/five.zel"
 cp fuzz/corpus/five.zel "$scratch/five-without-extension"
 for file in five.zel five-without-extension; do
