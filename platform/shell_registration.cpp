@@ -72,8 +72,8 @@ void RefreshDesktopDatabases()
         const QString program = QStandardPaths::findExecutable(tool);
         if (program.isEmpty() || !QFileInfo(folder).isDir()) continue;
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
         process.start(program, {folder});
         if (!process.waitForFinished(kRefreshTimeoutMs)) process.kill();
         process.waitForFinished(1000);
