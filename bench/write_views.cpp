@@ -49,13 +49,13 @@ int main(int argc, char** argv)
         doc.AddPicture();
         Picture& p = *doc.CurrentPicture();
         p.Reset(&BuiltInTemplate(TemplateId::Default));
-        const int32_t topSpan = p.options[OO_ITERAT] * p.options[OO_EXPAND] - p.options[OO_UPPER];
+        const int32_t topSpan = int32_t(TopSpan(p));
         p.xmin = v.xmin;
         p.xmax = v.xmax;
         p.ymax = v.ymax;
         p.ymin = v.ymin;
         p.options[OO_ITERAT] = v.limit;
-        p.options[OO_UPPER] = v.limit * p.options[OO_EXPAND] - topSpan;
+        p.options[OO_UPPER] = LimitValue(p) - topSpan;
         const std::string path = std::string(argv[1]) + "/" + v.file;
         if (doc.Save(path) != 0) {
             std::fprintf(stderr, "write_views: cannot write %s\n", path.c_str());

@@ -16,9 +16,6 @@ namespace {
 // A position or size of n characters (lines vertically) and some sixteenths of one more.
 constexpr uint32_t C(uint32_t n, uint32_t sixteenths = 0) { return MakeLayoutCode(n * 16 + sixteenths); }
 
-constexpr uint32_t kHasCurrentFirst = 0x100000;
-constexpr uint32_t kHasCurrentSecond = 0x200000;
-
 }  // namespace
 
 CDocumentDlg::CDocumentDlg(QWidget* parent, const DocumentCounts& counts, uint32_t status)
@@ -58,8 +55,8 @@ CDocumentDlg::CDocumentDlg(QWidget* parent, const DocumentCounts& counts, uint32
     const int32_t fields[] = {IDC_CURRENT, IDC_TOTAL, IDC_DELETED, IDC_ERASED};
     for (int k = 0; k < 4; ++k) SetControlText(fields[k], QString::fromStdString(FormatInt(values[k], 5)));
 
-    EnableControl(IDC_DELETE_ALL, status & kHasCurrentFirst);
-    EnableControl(IDC_ERASE_ALL, status & kHasCurrentSecond);
+    EnableControl(IDC_DELETE_ALL, status & DOC_CAN_DELETE);
+    EnableControl(IDC_ERASE_ALL, status & DOC_CAN_ERASE);
     EnableControl(IDC_UNERASE_LAST, status & DOC_HAS_ERASED);
     for (int32_t id : {IDC_UNDELETE_FIRST, IDC_UNDELETE_LAST, IDC_ERASE_DELETED})
         EnableControl(id, status & DOC_HAS_DELETED);

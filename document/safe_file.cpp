@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,8 +31,20 @@ constexpr std::size_t kRandomDigits = 12;
 constexpr const char* kTemporaryMark = ".~";
 constexpr int kTemporaryTries = 16;
 
+timespec Now()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
 // Temporary files last changed before this moment were left by a writer that is gone.
-const std::time_t kProgramStart = std::time(nullptr);
+const timespec kProgramStart = Now();
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
 
 bool DiskFull(int error)
 {
@@ -193,10 +206,11 @@ fs::path FolderOf(const fs::path& target)
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// Removes the temporary files of this target that killed writers left: ours, plain files, last
-// changed before this program started, and not locked by a writer still at work.
-void RemoveStaleTemporaries(const fs::path& target)
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& path)
 {
+    const fs::path target = path;
     const fs::path folder = FolderOf(target);
     const std::string stem = TemporaryStem(target);
     DIR* dir = ::opendir(folder.c_str());
@@ -212,15 +226,28 @@ void RemoveStaleTemporaries(const fs::path& target)
             continue;
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            info.st_mtime < kProgramStart && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            Before(info.st_mtim, kProgramStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(candidate.c_str());
         ::close(fd);
     }
     ::closedir(dir);
 }
 
-// Creates a file that did not exist before, with an unpredictable name beside the target.
-int CreateTemporary(const fs::path& target, fs::path& name, int& error)
+void IgnoreFileSizeSignal()
+{
+#ifdef SIGXFSZ
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+#endif
+}
+
+namespace {
+
+// Creates a file that did not exist before, with an unpredictable name beside the target and
+// the access rights `mode` (less the umask) from the start.
+int CreateTemporary(const fs::path& target, mode_t mode, fs::path& name, int& error)
 {
     thread_local std::random_device device;  // one per thread: its calls are not thread-safe
     std::mt19937_64 random(uint64_t(device()) << 32 ^ device());
@@ -232,7 +259,7 @@ int CreateTemporary(const fs::path& target, fs::path& name, int& error)
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
         name = folder / (stem + digits);
         // O_EXCL: never take over a file that someone else created meanwhile.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             // Held until the file is renamed or removed: tells others it is still in use.
             ::flock(fd, LOCK_EX | LOCK_NB);
@@ -303,8 +330,37 @@ SafeFileWriter::~SafeFileWriter()
     Abandon();
 }
 
+namespace {
+
+// The rights a temporary file starts with: never more than the file it replaces has, so that
+// a copy left by a killed writer shows nobody what the old file hid. A new file gets what any
+// new file gets.
+mode_t TemporaryMode(bool haveOldFile, const struct stat& oldFile)
+{
+    if (!haveOldFile)
+        return 0666;
+    mode_t mode = oldFile.st_mode & 0777;
+    // Until Commit hands the file to the old file's group, its group is another one.
+    if (oldFile.st_gid != ::getegid())
+        mode &= ~mode_t(070);
+    return mode;
+}
+
+// A folder may give new files a group of its own: that group gets no rights the old file's
+// group alone had.
+void HideFromOtherGroup(int fd, bool haveOldFile, const struct stat& oldFile)
+{
+    struct stat info {};
+    if (haveOldFile && ::fstat(fd, &info) == 0 && info.st_gid != oldFile.st_gid &&
+        (info.st_mode & 070) != 0)
+        ::fchmod(fd, info.st_mode & 0707);
+}
+
+}  // namespace
+
 bool SafeFileWriter::Open(const std::string& path, WriteTarget accept)
 {
+    IgnoreFileSizeSignal();
     Abandon();
     State& s = *state_;
     s.path = path;
@@ -349,11 +405,13 @@ bool SafeFileWriter::Open(const std::string& path, WriteTarget accept)
             return s.Fail(error, Reason(error, ""), Text(TX_CANT_CREATE));
         }
     } else {
-        RemoveStaleTemporaries(s.target);
-        s.fd = CreateTemporary(s.target, s.temporary, error);
+        RemoveStaleTemporaries(s.target.string());
+        s.fd = CreateTemporary(s.target, TemporaryMode(s.haveOldFile, s.oldFile), s.temporary,
+                               error);
         if (s.fd < 0)
             return s.Fail(error, Reason(error, "no temporary file can be made"),
                           Text(TX_CANT_CREATE));
+        HideFromOtherGroup(s.fd, s.haveOldFile, s.oldFile);
     }
     s.buffer.Attach(s.fd);
     return true;

@@ -32,8 +32,9 @@ enum class WriteTarget {
 // folder. Abandon (and destruction without Commit) removes the temporary file.
 //
 // Temporary names are "NAME.~" and 12 random hex digits, NAME cut short when the whole would
-// be too long for a file name. Open removes such files of ours for the same target that no
-// running writer holds and that are older than this program: what killed writers left behind.
+// be too long for a file name. A temporary file never has more access rights than the file it
+// replaces. Open removes such files of ours for the same target that no running writer holds
+// and that are older than this program: what killed writers left behind.
 class SafeFileWriter {
 public:
     SafeFileWriter();
@@ -59,6 +60,15 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Removes the temporary files that killed writers left beside `target`: ours, plain files, last
+// changed before this program started (to the nanosecond), and held by no writer at work.
+// Open does it for its target; start-up does it for the files a program writes.
+void RemoveStaleTemporaries(const std::string& target);
+
+// A write past the process's file-size limit then fails with EFBIG, which is reported like a
+// full disk, instead of ending the program. Open calls it; programs call it at start.
+void IgnoreFileSizeSignal();
 
 // The whole of `bytes` through a SafeFileWriter.
 SafeWriteResult WriteFileSafely(const std::string& path, std::string_view bytes);

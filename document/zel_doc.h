@@ -21,7 +21,11 @@ class MethodTable;
 constexpr uint32_t DOC_CHANGED = 0x10000;
 constexpr uint32_t DOC_AT_END = 0x40000;
 constexpr uint32_t DOC_AT_START = 0x80000;
-constexpr uint32_t DOC_HAS_CURRENT = 0x300000;
+// A current picture exists: it can be deleted, and it can be erased (two bits, so that the
+// Delete and Erase commands each read their own).
+constexpr uint32_t DOC_CAN_DELETE = 0x100000;
+constexpr uint32_t DOC_CAN_ERASE = 0x200000;
+constexpr uint32_t DOC_HAS_CURRENT = DOC_CAN_DELETE | DOC_CAN_ERASE;
 constexpr uint32_t DOC_HAS_DELETED = 0x400000;
 constexpr uint32_t DOC_HAS_ERASED = 0x800000;
 

@@ -56,7 +56,7 @@ BaseSetup SetUpBase(const ComputeContext& c, const Picture& picture, const Pictu
     }
 
     const int32_t scale = c.scale == 0 ? 1 : c.scale;
-    b.limit = SaturatedProduct(scale, c.maxIterations ? *c.maxIterations : 0);
+    b.limit = LimitValue(c.maxIterations ? *c.maxIterations : 0, scale);
     b.offset = c.offset;
     // In 64 bits: the value range times a percentage up to 65535 overflows 32 bits.
     const int64_t z = (int64_t(b.limit) - b.offset) * (baseZ & BASE_HEIGHT_MASK);

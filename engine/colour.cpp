@@ -54,11 +54,6 @@ int32_t PictureOffset(const Picture& p)
     return (p.flags & FL_DO_OFFS) ? p.options[OO_OFFSET] : 0;
 }
 
-int32_t SaturatedProduct(int32_t a, int32_t b)
-{
-    return int32_t(std::clamp<int64_t>(int64_t(a) * b, INT32_MIN, INT32_MAX));
-}
-
 namespace {
 
 int32_t ClampCount(int32_t count)
@@ -141,7 +136,7 @@ void BuildColourTable(ColourTable& table, const Picture& p)
     SetColour(seg[CT_BORDER], p.borderColor.color);
 
     table.flags = flags;
-    table.max = SaturatedProduct(o[OO_ITERAT], o[OO_EXPAND]);
+    table.max = LimitValue(p);
     table.offset = PictureOffset(p);
     table.lower = (flags & FL_DO_BOTT) ? o[OO_LOWER] : 0;
     table.upper = (flags & FL_DO_TOP) ? o[OO_UPPER] - table.offset : kNoUpperZone;

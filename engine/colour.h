@@ -107,9 +107,6 @@ bool ColourTableReadOnly(const ColourTable& table, bool shading);
 // The offset a picture's values are lowered by: OO_OFFSET when FL_DO_OFFS is set, else 0.
 int32_t PictureOffset(const Picture& picture);
 
-// a * b held to the int32 range (iteration limits of damaged pictures times their scale).
-int32_t SaturatedProduct(int32_t a, int32_t b);
-
 // The offset step, in place: values below max drop by offset, not below 0.
 void OffsetRow(int32_t* values, int32_t count, int32_t max, int32_t offset);
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int32_t kMarginRows = 2 * kAreaMargin;
 constexpr int32_t kTraySteps = 5;
+// In rowStop_: a break asked for by BreakRow, not a command; no command has this bit.
+constexpr int32_t kRowBreak = 0x1000;
 
 int EntryIndex(uint32_t flags, uint32_t shift)
 {
@@ -36,6 +38,7 @@ void RenderWorker::StartWorker()
     if (thread_.joinable())
         return;
     command_ = 0;
+    rowStop_ = 0;
     renderPending = true;
     suspended_ = true;
     SetGate(false);
@@ -50,6 +53,7 @@ void RenderWorker::OpenRendezvous()
     rendezvousOpen_ = true;
     deferred_ = false;
     command_ = 0;
+    rowStop_ = 0;
     suspended_ = false;
     SetGate(true);
 }
@@ -90,7 +94,9 @@ int32_t RenderWorker::RequestRender(int32_t code)
 void RenderWorker::HandOver(int32_t code)
 {
     commandLock_.lock();
-    command_.store(code == RENDER_STOP ? RENDER_STOP : RENDER_RESTART, std::memory_order_release);
+    const int32_t command = code == RENDER_STOP ? RENDER_STOP : RENDER_RESTART;
+    command_.store(command, std::memory_order_release);
+    rowStop_.store(command, std::memory_order_release);
     windowLock_.unlock();
     // The worker leaves workerLock only once it holds windowLock, inside WaitForCommand.
     workerLock_.lock();
@@ -108,6 +114,8 @@ int32_t RenderWorker::WaitForCommand()
     workerLock_.unlock();
     commandLock_.lock();
     const int32_t code = command_.load(std::memory_order_acquire);
+    // The command is taken: whatever broke rows before it is over.
+    rowStop_.store(0, std::memory_order_release);
     // The window thread waits for windowLock now, so its request can be copied safely.
     if (code == RENDER_RESTART && !quitting_)
         TakeRequest();
@@ -135,6 +143,12 @@ void RenderWorker::Shutdown()
     deferred_ = false;
     ready_ = false;
     quitting_ = false;
+}
+
+void RenderWorker::BreakRow()
+{
+    int32_t expected = 0;
+    rowStop_.compare_exchange_strong(expected, kRowBreak, std::memory_order_acq_rel);
 }
 
 void RenderWorker::OfferCache(std::vector<int32_t> buffer)
@@ -335,8 +349,8 @@ int32_t RenderWorker::DrawJob(size_t d)
     job.frame = frame;
     job.area = area;
     job.exportMode = exporting_;
-    // A hand-over under way gives up the row being computed, however long it is.
-    job.stopRequest = &command_;
+    // A hand-over under way or a break gives up the row being computed, however long it is.
+    job.stopRequest = &rowStop_;
 
     const FastEditCache::Key key{window->ident, window->xmax, window->xmin, window->ymax,
                                  window->ymin, colour->options[OO_ITERAT],
@@ -398,7 +412,16 @@ int32_t RenderWorker::DrawJob(size_t d)
         host_.PaintRow(area.left, area.top + y, width, pixels);
         return 0;
     };
-    const JobResult result = engine_.DrawJob(job, hooks);
+    JobResult result = engine_.DrawJob(job, hooks);
+    if (result.stopCode == kRowBreak) {
+        if (!thumbnail)
+            return RENDER_STOP;
+        // Only this thumbnail is given up; the ones left see the skip request.
+        int32_t expected = kRowBreak;
+        rowStop_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
+        host_.PaintPlaceholder(area);
+        return 0;
+    }
     if (!result.skipped)
         lastJob_ = result;
     // A thumbnail that was drawn in full gets its caption; a placeholder gets none.

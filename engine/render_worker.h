@@ -125,6 +125,11 @@ public:
     // Window thread: stops any render, ends the thread and joins it.
     void Shutdown();
 
+    // Any thread: gives up the row that an export or a thumbnail is computing, however long it
+    // is. The export then ends as stopped; the thumbnail gets a placeholder and the render goes
+    // on. Any other render stops. A break made while no render runs is forgotten by the next.
+    void BreakRow();
+
     // Window thread: a fast-edit buffer for the next render to use (an empty one releases it).
     void OfferCache(std::vector<int32_t> buffer);
 
@@ -157,6 +162,8 @@ private:
     std::mutex windowLock_;
     std::mutex workerLock_;
     std::atomic<int32_t> command_{0};
+    // What the rows of a job watch, inside a row too: a command being handed over or a break.
+    std::atomic<int32_t> rowStop_{0};
     std::atomic<int32_t> busy_{0};
     std::atomic<bool> quitting_{false};
     std::atomic<bool> ready_{false};  // the worker holds workerLock and has posted its start

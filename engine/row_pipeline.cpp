@@ -12,6 +12,11 @@ constexpr int32_t kMinDrawnSide = 10;  // with the margins: areas under 4 x 4 ar
 // Output rows worked out together when values are at hand: enough to keep two threads busy
 // between two hand-overs, few enough that memory stays a few dozen rows.
 constexpr int32_t kRowsAhead = 32;
+// The colour filters read kValueReach value rows either side of the row they colour, the output
+// step one colour row either side of its row. With value row v in, the colour row of value row
+// v - kValueReach can be made; the first output row waits for its lower colour row.
+constexpr int32_t kFirstColouredRow = 2 * kValueReach;
+constexpr int32_t kFirstOutputRow = kFirstColouredRow + 2;
 
 }  // namespace
 
@@ -61,20 +66,9 @@ void RowPipeline::PrepareBuffers(int32_t width)
         colourRing_[i] = colourStore_.data() + i * stride;
 }
 
-JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hooks)
+void RowPipeline::SetUpContext(const PipelineJob& job)
 {
-    JobResult result;
-    const Picture& colour = *job.colourPicture;
     const Picture& window = *job.windowPicture;
-    const Picture& frameOwner = job.framePicture ? *job.framePicture : window;
-    const int32_t width = job.area.Width();
-    const int32_t height = job.area.Height();
-    if (width + 2 * kAreaMargin < kMinDrawnSide || height + 2 * kAreaMargin < kMinDrawnSide ||
-        job.frame.Width() <= 0 || job.frame.Height() <= 0) {
-        result.skipped = true;
-        return result;
-    }
-
     ComputeContext& c = context_;
     c = ComputeContext{};
     c.minCount = 2147483647;
@@ -95,13 +89,83 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     ints_ = window.intParams;
     c.pictureReals = reals_.data();
     c.pictureInts = ints_.data();
+    const Picture& colour = *job.colourPicture;
     iterations_ = colour.options[OO_ITERAT];
     c.maxIterations = &iterations_;
     c.offset = PictureOffset(colour);
     c.scale = colour.options[OO_EXPAND];
     c.row = &rowIndex_;
     c.stopRequest = job.stopRequest;
+}
 
+int32_t RowPipeline::StopPoint(const PipelineHooks& hooks)
+{
+    return hooks.stop ? hooks.stop() : 0;
+}
+
+RowPipeline::RowFetch RowPipeline::FetchValueRow(const PipelineJob& job, const PipelineHooks& hooks,
+                                                 int32_t v, int32_t* values, JobResult& result)
+{
+    if (const int32_t code = StopPoint(hooks))
+        return {code, false};
+    ComputeContext& c = context_;
+    rowIndex_ = v;
+    auto fetch = [&]() {
+        c.out = values;
+        if (hooks.fetchValues)
+            return hooks.fetchValues(c, v, values);
+        ComputeValueRow(c);
+        return true;
+    };
+    bool fetched = fetch();
+    // A row given up for a stop request: the stop point ends the job, or (the request
+    // withdrawn meanwhile) the row is fetched again.
+    while (c.stopped != 0) {
+        int32_t code = StopPoint(hooks);
+        if (code == 0 && job.stopRequest != nullptr)
+            code = job.stopRequest->load(std::memory_order_acquire);
+        if (code != 0)
+            return {code, false};
+        fetched = fetch();
+    }
+    ++result.valueRows;
+    if (!fetched) {
+        result.endedEarly = true;
+        return {0, true};
+    }
+    c.out = values;
+    BaseRow(base_, c);
+    return {};
+}
+
+void RowPipeline::ColourCentreRow(const int32_t* const* valueRows, uint32_t* colours, int32_t width,
+                            bool valuesAreColours)
+{
+    if (valuesAreColours) {
+        CopyValuesAsColours(valueRows[kValueReach], colours, width + 2 * kAreaMargin);
+        return;
+    }
+    const int32_t* rows[2 * kValueReach + 1];
+    for (int i = 0; i <= 2 * kValueReach; ++i)
+        rows[i] = valueRows[i] + kAreaMargin;
+    ColourRowFiltered(colours_, filters_, rows, colours + kAreaMargin, width);
+}
+
+JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hooks)
+{
+    JobResult result;
+    const Picture& colour = *job.colourPicture;
+    const Picture& frameOwner = job.framePicture ? *job.framePicture : *job.windowPicture;
+    const int32_t width = job.area.Width();
+    const int32_t height = job.area.Height();
+    if (width + 2 * kAreaMargin < kMinDrawnSide || height + 2 * kAreaMargin < kMinDrawnSide ||
+        job.frame.Width() <= 0 || job.frame.Height() <= 0) {
+        result.skipped = true;
+        return result;
+    }
+
+    SetUpContext(job);
+    ComputeContext& c = context_;
     const bool valuesAreColours = colour.options[OO_EXPAND] == 0;
     filters_ = SetUpFilters(colour, width, height);
     BuildColourTable(colours_, colour);
@@ -120,7 +184,6 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         result.maxCount = c.maxCount;
         return result;
     };
-    auto stopPoint = [&]() { return hooks.stop ? hooks.stop() : 0; };
 
     if (hooks.prepare) {
         if (const int32_t code = hooks.prepare(c))
@@ -134,64 +197,31 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         return finish(DrawRowsAhead(job, hooks, result, width, height, valuesAreColours));
 
     for (int32_t v = 0; v < valueRows; ++v) {
-        if (const int32_t code = stopPoint())
-            return finish(code);
+        const RowFetch fetched = FetchValueRow(job, hooks, v, valueRing_.back(), result);
+        if (fetched.stopCode != 0 || fetched.ended)
+            return finish(fetched.stopCode);
 
-        int32_t* values = valueRing_[6];
-        rowIndex_ = v;
-        c.out = values;
-        auto fetch = [&]() {
-            if (hooks.fetchValues)
-                return hooks.fetchValues(c, v, values);
-            ComputeValueRow(c);
-            return true;
-        };
-        bool fetched = fetch();
-        // A row given up for a stop request: the stop point ends the job, or (the request
-        // withdrawn meanwhile) the row is computed again.
-        while (c.stopped != 0) {
-            int32_t code = stopPoint();
-            if (code == 0 && job.stopRequest != nullptr)
-                code = job.stopRequest->load(std::memory_order_acquire);
-            if (code != 0)
+        if (v >= kFirstColouredRow) {
+            if (const int32_t code = StopPoint(hooks))
                 return finish(code);
-            c.out = values;
-            fetched = fetch();
-        }
-        ++result.valueRows;
-        if (!fetched) {
-            result.endedEarly = true;
-            return finish(0);
-        }
-        c.out = values;
-        BaseRow(base_, c);
-
-        if (v >= 4) {
-            if (const int32_t code = stopPoint())
-                return finish(code);
-            uint32_t* colours = colourRing_[2];
-            if (valuesAreColours) {
-                CopyValuesAsColours(valueRing_[4], colours, width + 2 * kAreaMargin);
-            } else {
-                const int32_t* rows[5];
-                for (int i = 0; i < 5; ++i)
-                    rows[i] = valueRing_[2 + i] + kAreaMargin;
-                ColourRowFiltered(colours_, filters_, rows, colours + kAreaMargin, width);
-            }
+            // The newest colour row is centred on the value row kValueReach behind the newest.
+            ColourCentreRow(valueRing_.data() + kValueRingRows - (2 * kValueReach + 1), colourRing_.back(),
+                      width, valuesAreColours);
         }
 
-        if (v >= 6) {
-            const uint32_t* rows[3];
-            for (int i = 0; i < 3; ++i)
+        if (v >= kFirstOutputRow) {
+            const uint32_t* rows[kColourRingRows];
+            for (std::size_t i = 0; i < kColourRingRows; ++i)
                 rows[i] = colourRing_[i] + kAreaMargin;
-            OutputRow(colours_, filters_, rows, output_.data(), v - 6);
+            const int32_t y = v - kFirstOutputRow;
+            OutputRow(colours_, filters_, rows, output_.data(), y);
             ++result.outputRows;
             if (hooks.sink) {
-                if (const int32_t code = hooks.sink(v - 6, output_.data(), width))
+                if (const int32_t code = hooks.sink(y, output_.data(), width))
                     return finish(code);
             }
             if (!job.exportMode) {
-                if (const int32_t code = stopPoint())
+                if (const int32_t code = StopPoint(hooks))
                     return finish(code);
             }
         }
@@ -199,14 +229,13 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
         std::rotate(valueRing_.begin(), valueRing_.begin() + 1, valueRing_.end());
         std::rotate(colourRing_.begin(), colourRing_.begin() + 1, colourRing_.end());
     }
-    return finish(stopPoint());
+    return finish(StopPoint(hooks));
 }
 
 int32_t RowPipeline::DrawRowsAhead(const PipelineJob& job, const PipelineHooks& hooks,
                                    JobResult& result, int32_t width, int32_t height,
                                    bool valuesAreColours)
 {
-    ComputeContext& c = context_;
     const int32_t valueRows = height + 2 * kAreaMargin;
     const auto stride = std::size_t(width) + 2 * kAreaMargin;
     const std::size_t outStride = std::size_t(width) * 3;
@@ -224,51 +253,24 @@ int32_t RowPipeline::DrawRowsAhead(const PipelineJob& job, const PipelineHooks& 
     auto colourRow = [&](int32_t centre) {
         return aheadColours_.data() + std::size_t(centre) % colourRing * stride;
     };
-    auto stopPoint = [&]() { return hooks.stop ? hooks.stop() : 0; };
-
     int32_t nextValue = 0;
     int32_t nextColour = 2;
     for (int32_t y0 = 0; y0 < height; y0 += kRowsAhead) {
         const int32_t y1 = std::min(height, y0 + kRowsAhead);
         for (; nextValue <= y1 + 5 && nextValue < valueRows; ++nextValue) {
-            const int32_t v = nextValue;
-            if (const int32_t code = stopPoint())
-                return code;
-            int32_t* values = valueRow(v);
-            rowIndex_ = v;
-            c.out = values;
-            bool fetched = hooks.fetchValues(c, v, values);
-            while (c.stopped != 0) {
-                int32_t code = stopPoint();
-                if (code == 0 && job.stopRequest != nullptr)
-                    code = job.stopRequest->load(std::memory_order_acquire);
-                if (code != 0)
-                    return code;
-                c.out = values;
-                fetched = hooks.fetchValues(c, v, values);
-            }
-            ++result.valueRows;
-            if (!fetched) {
-                result.endedEarly = true;
-                return 0;
-            }
-            c.out = values;
-            BaseRow(base_, c);
+            const RowFetch fetched = FetchValueRow(job, hooks, nextValue, valueRow(nextValue), result);
+            if (fetched.stopCode != 0 || fetched.ended)
+                return fetched.stopCode;
         }
 
         const int32_t firstColour = nextColour;
         nextColour = y1 + 4;
         pool_.RunTasks(nextColour - firstColour, [&](int32_t i) {
             const int32_t centre = firstColour + i;
-            uint32_t* colours = colourRow(centre);
-            if (valuesAreColours) {
-                CopyValuesAsColours(valueRow(centre), colours, int32_t(stride));
-                return;
-            }
-            const int32_t* rows[5];
-            for (int k = 0; k < 5; ++k)
-                rows[k] = valueRow(centre - 2 + k) + kAreaMargin;
-            ColourRowFiltered(colours_, filters_, rows, colours + kAreaMargin, width);
+            const int32_t* rows[2 * kValueReach + 1];
+            for (int k = 0; k <= 2 * kValueReach; ++k)
+                rows[k] = valueRow(centre - kValueReach + k);
+            ColourCentreRow(rows, colourRow(centre), width, valuesAreColours);
         });
         pool_.RunTasks(y1 - y0, [&](int32_t i) {
             const int32_t y = y0 + i;
@@ -286,12 +288,12 @@ int32_t RowPipeline::DrawRowsAhead(const PipelineJob& job, const PipelineHooks& 
                     return code;
             }
             if (!job.exportMode) {
-                if (const int32_t code = stopPoint())
+                if (const int32_t code = StopPoint(hooks))
                     return code;
             }
         }
     }
-    return stopPoint();
+    return StopPoint(hooks);
 }
 
 }  // namespace zel

@@ -40,6 +40,8 @@ PipelineJob WholeFrameJob(const Picture& picture, int32_t width, int32_t height,
 
 // Margin computed around every area: the filters read values two pixels around a pixel.
 constexpr int32_t kAreaMargin = 3;
+// Value rows either side of a row that the colour filters read.
+constexpr int32_t kValueReach = 2;
 
 struct PipelineHooks {
     // Fills value row v (picture row v - 3) with the area's W + 6 values at `values`; on entry
@@ -95,7 +97,25 @@ public:
     std::size_t BufferBytes() const;
 
 private:
+    // A fetched value row: a non-zero stop code, or the fetch hook ended the job.
+    struct RowFetch {
+        int32_t stopCode = 0;
+        bool ended = false;
+    };
+    static constexpr std::size_t kValueRingRows = 7;
+    static constexpr std::size_t kColourRingRows = 3;
+
     void PrepareBuffers(int32_t width);
+    // Copies the job's area, frame, window and limits into the context.
+    void SetUpContext(const PipelineJob& job);
+    static int32_t StopPoint(const PipelineHooks& hooks);
+    // A stop point, then value row v into `values` (fetched again while a withdrawn stop
+    // request gave it up), lifted by the Base surface.
+    RowFetch FetchValueRow(const PipelineJob& job, const PipelineHooks& hooks, int32_t v,
+                           int32_t* values, JobResult& result);
+    // Colours the value row in the middle of 2 * kValueReach + 1 consecutive rows.
+    void ColourCentreRow(const int32_t* const* valueRows, uint32_t* colours, int32_t width,
+                   bool valuesAreColours);
     // The job's rows when its values are at hand: output rows in groups of kRowsAhead, each
     // group's colour and output rows worked out on the pool. Returns the stop code.
     int32_t DrawRowsAhead(const PipelineJob& job, const PipelineHooks& hooks, JobResult& result,
@@ -117,10 +137,10 @@ private:
     std::vector<int32_t> valueStore_;
     std::vector<uint32_t> colourStore_;
     std::vector<uint8_t> output_;
-    // Ring of value rows (index 6 newest) and colour rows (index 2 newest), each pointing at
-    // the start of a row of W + 6 elements; rotated, never copied.
-    std::array<int32_t*, 7> valueRing_{};
-    std::array<uint32_t*, 3> colourRing_{};
+    // Rings of value rows and colour rows, newest last, each pointing at the start of a row of
+    // W + 6 elements; rotated, never copied.
+    std::array<int32_t*, kValueRingRows> valueRing_{};
+    std::array<uint32_t*, kColourRingRows> colourRing_{};
     // DrawRowsAhead's rows: value rows, colour rows and output rows of one group.
     std::vector<int32_t> aheadValues_;
     std::vector<uint32_t> aheadColours_;

@@ -16,6 +16,7 @@
 #include "document/safe_file.h"
 #include "engine/render_worker.h"
 #include "export/bitmap_writer.h"
+#include "export/export_cli.h"
 #include "export/export_host.h"
 #include "export/export_rules.h"
 #include "export/png_writer.h"
@@ -246,7 +247,7 @@ CBitmapDlg::~CBitmapDlg()
     InstallProgressHook(false);
     // The worker ends a running export at its next row; until then it still writes the file.
     if (running_.load()) {
-        stopCode_ = RENDER_STOP;
+        StopExport();
         std::unique_lock<std::mutex> lock(endLock_);
         ended_.wait(lock, [this] { return !running_.load(); });
     }
@@ -368,7 +369,7 @@ void CBitmapDlg::done(int result)
     // Closing while the worker still writes: stop it first; the dialog closes at the end.
     if (exportFlags_ & BD_RUNNING) {
         closeWanted_ = true;
-        stopCode_ = RENDER_STOP;
+        StopExport();
         UpdateButtons();
         return;
     }
@@ -396,11 +397,17 @@ void CBitmapDlg::Ask(int textIndex, uint32_t bit)
 void CBitmapDlg::StartOrStop()
 {
     if (exportFlags_ & BD_RUNNING) {
-        stopCode_ = RENDER_STOP;
+        StopExport();
         UpdateButtons();
         return;
     }
     Start();
+}
+
+void CBitmapDlg::StopExport()
+{
+    stopCode_ = RENDER_STOP;
+    host_.BreakExportRow();
 }
 
 void CBitmapDlg::Start()
@@ -447,7 +454,8 @@ void CBitmapDlg::Start()
     }
     std::ostream& stream = output->file.Stream();
     if (ImageFormatForName(fileName_) == ImageFormat::Png)
-        output->writer = MakePngWriter(stream, sizeX_, sizeY_, output->file.TemporaryPath());
+        output->writer = MakePngWriter(stream, sizeX_, sizeY_,
+                                       PngScratchBeside(output->file.TemporaryPath()));
     else
         output->writer = std::make_unique<BitmapWriter>(stream, sizeX_, sizeY_);
     if (!output->writer->WriteHeader()) {

@@ -135,6 +135,8 @@ private:
     struct Output;
 
     void Start();
+    // Asks the running export to stop, inside the row being computed.
+    void StopExport();
     void Refuse(int textIndex, uint32_t bit);
     void Ask(int textIndex, uint32_t bit);
     void UpdateButtons();

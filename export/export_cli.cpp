@@ -217,24 +217,24 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, Command
     return true;
 }
 
-// A PNG writer's scratch name in the system's temporary folder.
-std::string SystemScratch()
+}  // namespace
+
+std::string PngScratchBeside(const std::string& temporary)
 {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    return ((ec ? std::filesystem::path("/tmp") : folder) / "zel-export").string();
+    namespace fs = std::filesystem;
+    if (temporary.empty()) {
+        std::error_code ec;
+        const fs::path folder = fs::temp_directory_path(ec);
+        return ((ec ? fs::path("/tmp") : folder) / "zel-export").string();
+    }
+    const fs::path path = temporary;
+    const std::string name = path.filename().string();
+    constexpr std::size_t kTail = 12;
+    const std::string tail = name.size() > kTail ? name.substr(name.size() - kTail) : name;
+    return (path.parent_path() / ("zel-" + tail)).string();
 }
 
-// Where a PNG writer keeps its rows: a short name in the temporary file's folder, so that
-// its own suffix fits even beside the longest names; a system folder for devices and FIFOs.
-std::string ScratchBeside(const SafeFileWriter& file)
-{
-    const std::filesystem::path temporary = file.TemporaryPath();
-    if (temporary.empty())
-        return SystemScratch();
-    const std::string name = temporary.filename().string();
-    return (temporary.parent_path() / ("zel-" + name.substr(name.size() - 12))).string();
-}
+namespace {
 
 int Interrupted(CommandLineIo& io, const std::string& path, bool direct)
 {
@@ -270,7 +270,7 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     std::unique_ptr<RowWriter> writer;
     if (png)
         writer = io.pngWriter(stream, request.width, request.height,
-                              toOutput ? SystemScratch() : ScratchBeside(file));
+                              PngScratchBeside(toOutput ? std::string() : file.TemporaryPath()));
     else
         writer = std::make_unique<BitmapWriter>(stream, request.width, request.height);
 

@@ -38,6 +38,11 @@ ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, 
                          const std::function<bool(int32_t rowsDone)>& onRow = {},
                          const std::atomic<int32_t>* stopRequest = nullptr);
 
+// Where a PNG export whose temporary file is `temporary` keeps its rows: a short name in that
+// folder, so the scratch file's own suffix fits even beside the longest names; a system folder
+// when there is no temporary file (a device or FIFO is written directly).
+std::string PngScratchBeside(const std::string& temporary);
+
 // Makes the writer of a format that lives outside this library (PNG): the stream, the size and
 // a path beside which the writer may keep a scratch file.
 using RowWriterMaker = std::function<std::unique_ptr<RowWriter>(

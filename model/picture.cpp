@@ -159,7 +159,7 @@ void Picture::Reset(const PictureTemplate* t)
         options[OO_COLORS] = ApplyList(t->middle, middle, options[OO_PALETT]);
     if (t->top != nullptr) {
         const int32_t span = ApplyList(t->top, top, options[OO_TOPPAL]);
-        options[OO_UPPER] = options[OO_EXPAND] * options[OO_ITERAT] - span;
+        options[OO_UPPER] = LimitValue(*this) - span;
     }
     if (t->bottom != nullptr)
         options[OO_LOWER] = ApplyList(t->bottom, bottom, options[OO_BOTPAL]);
@@ -254,10 +254,10 @@ int32_t Picture::ReadRecord(const uint8_t* record, int32_t version, const Method
     options[OO_EXPAND] = expand;
     int32_t iterat = std::clamp(StoredOption(record, OO_ITERAT), 0, kMaxLimit / expand);
     iterat = std::max(iterat, options[OO_PALETT]);
-    if (iterat * expand < options[OO_COLORS])
+    if (LimitValue(iterat, expand) < options[OO_COLORS])
         iterat = (options[OO_COLORS] + expand - 1) / expand;
     options[OO_ITERAT] = iterat;
-    const int32_t limit = iterat * expand;
+    const int32_t limit = LimitValue(*this);
 
     options[OO_TOPPAL] = StoredCount(record, OO_TOPPAL);
     options[OO_BOTPAL] = StoredCount(record, OO_BOTPAL);
@@ -280,6 +280,21 @@ int32_t Picture::ReadRecord(const uint8_t* record, int32_t version, const Method
     if (version != kRecordVersion)
         status |= RECORD_BAD_VERSION;
     return status;
+}
+
+int32_t LimitValue(int32_t iterations, int32_t expand)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(iterations) * expand, INT32_MIN, INT32_MAX));
+}
+
+int32_t LimitValue(const Picture& p)
+{
+    return LimitValue(p.options[OO_ITERAT], p.options[OO_EXPAND]);
+}
+
+int64_t TopSpan(const Picture& p)
+{
+    return int64_t(LimitValue(p)) - p.options[OO_UPPER];
 }
 
 }  // namespace zel

@@ -156,4 +156,14 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+// Values derived from the record. Products of options saturate at the 32-bit bounds; a record
+// that ReadRecord accepted, or one the editors made, never comes near them.
+
+// The value of a point that reaches the iteration limit: iterations x value steps per iteration.
+int32_t LimitValue(int32_t iterations, int32_t expand);
+// The picture's limit value: OO_ITERAT x OO_EXPAND.
+int32_t LimitValue(const Picture& p);
+// The value steps the top palette covers: the limit value less OO_UPPER.
+int64_t TopSpan(const Picture& p);
+
 }  // namespace zel

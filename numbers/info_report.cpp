@@ -77,7 +77,7 @@ void AppendWeights(std::string& text, int label, const Palette& palette, int32_t
     text += Text(TX_SUM);
     text += FormatInt(Saturate(sum), 0x40000006);
     if (topOf) {
-        const int64_t limit = int64_t(topOf->options[OO_ITERAT]) * topOf->options[OO_EXPAND];
+        const int64_t limit = LimitValue(*topOf);
         text += Text(TX_TAB);
         text += FormatInt(Saturate(limit - sum), 0x40000006);
     }

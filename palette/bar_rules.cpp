@@ -268,9 +268,9 @@ std::string NoticeText(const StripNotice& notice, const EntryRefs& refs)
         return Text(TX_DRAG) + crlf + WeightOf(refs, notice.toId, notice.toCell);
     case NOTICE_DRAG: {
         std::string text = Text(TX_DRAG);
-        if (notice.fromId >= 1)
+        if (notice.speed >= 1)
             text += Text(TX_STAR);
-        if (notice.fromId >= 2)
+        if (notice.speed >= 2)
             text += Text(TX_STAR);
         return text + crlf + WeightOf(refs, notice.toId, notice.toCell);
     }

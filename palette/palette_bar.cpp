@@ -268,8 +268,8 @@ void CPaletteBar::SelectLevel(int32_t level)
     const EntryRef& ref = entryRefs_[size_t(current)];
     if (!ref.entries.empty()) {
         strip_->BindRow(ref.entries, STRIP_ROW_PALETTE, ref.Count(),
-                        [this](const StripNotice& n) {
-                            editor_.ChangeWeight(n.fromId, n.fromCell, n.toId);
+                        [this](const WeightRequest& r) {
+                            editor_.ChangeWeight(r.rowId, r.cell, r.delta);
                         },
                         current, style);
     }
@@ -355,9 +355,17 @@ void CPaletteBar::ShiftKey(bool down)
     strip_->ShiftKey(down);
 }
 
-QIcon CPaletteBar::LevelIcon(int32_t level) const
+QIcon CPaletteBar::LevelIcon(int32_t level)
 {
     const QSize size = levelButton_->size().expandedTo(QSize(12, 10));
+    if (size != levelIconSize_) {
+        levelIconSize_ = size;
+        levelIcons_.fill(QIcon());
+    }
+    const auto index = std::size_t(std::clamp(level, LEVEL_TOP, LEVEL_BOTTOM) - LEVEL_TOP);
+    QIcon& icon = levelIcons_[index];
+    if (!icon.isNull())
+        return icon;
     QPixmap pixmap(size);
     pixmap.fill(palette().color(QPalette::Button));
     QPainter p(&pixmap);
@@ -368,7 +376,9 @@ QIcon CPaletteBar::LevelIcon(int32_t level) const
     };
     fill(image.column, kLevelColumnColour);
     fill(image.bar, kLevelBarColour);
-    return QIcon(pixmap);
+    p.end();
+    icon = QIcon(pixmap);
+    return icon;
 }
 
 void CPaletteBar::mousePressEvent(QMouseEvent* event)

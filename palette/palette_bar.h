@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include <QIcon>
+#include <QSize>
 #include <QWidget>
 
 #include "palette/bar_rules.h"
@@ -89,7 +91,9 @@ private:
     void ShowCounters();
     void OnNotice(const StripNotice& notice);
     void Edited();
-    QIcon LevelIcon(int32_t level) const;
+    // The level button's icon; the three are made once for each button size, so that the
+    // toolkit's pixmap cache holds one scaled copy of each, however often the level changes.
+    QIcon LevelIcon(int32_t level);
 
     Picture& palette_;
     PaletteEditor editor_;
@@ -105,6 +109,8 @@ private:
     QLabel* valueLabel_ = nullptr;
     CSpinButton* valueSpin_ = nullptr;
     QToolButton* levelButton_ = nullptr;
+    std::array<QIcon, 3> levelIcons_{};  // top, middle, bottom
+    QSize levelIconSize_;
     CSpinButton* levelSpin_ = nullptr;
     QLabel* level_ = nullptr;
     QLabel* levelLabel_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -801,6 +802,12 @@ QImage CPaletteDlg::PaneImage(int32_t id) const
 
 bool CPaletteDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape during a digit drag, wherever the focus is, puts the value back and keeps the dialog.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        drag_.Digit() != 0) {
+        CancelDigitDrag();
+        return true;
+    }
     int32_t index = -1;
     for (std::size_t k = 0; k < kDragTexts.size(); ++k)
         if (watched == Control(kDragTexts[k].id))
@@ -823,7 +830,9 @@ bool CPaletteDlg::eventFilter(QObject* watched, QEvent* event)
             if (mouse->button() == Qt::LeftButton) {
                 HoverText(index, mouse->position().toPoint());
                 dragText_ = index;
-                drag_.Press(shownDigit_, mouse->globalPosition().toPoint().y());
+                drag_.Press(shownDigit_, mouse->globalPosition().toPoint().y(),
+                            editor_.palette.options[std::size_t(kDragTexts[std::size_t(index)].option)]);
+                if (drag_.Digit() != 0) qApp->installEventFilter(this);
                 return true;
             }
             break;
@@ -834,6 +843,7 @@ bool CPaletteDlg::eventFilter(QObject* watched, QEvent* event)
                 // A final step at position 0 ends the run of steps.
                 editor_.StepOption(kDragTexts[std::size_t(dragText_)].option, 0, STEP_DIGIT);
                 drag_.Release();
+                qApp->removeEventFilter(this);
                 dragText_ = -1;
                 if (!label->rect().contains(mouse->position().toPoint()))
                     LeaveText();
@@ -879,6 +889,21 @@ void CPaletteDlg::LeaveText()
     hoverText_ = -1;
     shownDigit_ = -1;
     SetControlText(text.id, Latin(FormatInt(palette_.options[std::size_t(text.option)], kValueFormat)));
+}
+
+void CPaletteDlg::CancelDigitDrag()
+{
+    const int32_t option = kDragTexts[std::size_t(dragText_)].option;
+    const std::optional<int32_t> value = drag_.Cancel();
+    qApp->removeEventFilter(this);
+    editor_.StepOption(option, 0, STEP_DIGIT);
+    OptionChanges changes = NoOptionChanges();
+    if (value && editor_.StepOption(option, *value, STEP_ABSOLUTE, changes.data())) {
+        Refresh(changes.data());
+        Edited();
+    }
+    dragText_ = -1;
+    LeaveText();
 }
 
 void CPaletteDlg::StepDigit(int32_t amount)

@@ -98,6 +98,8 @@ private:
     void HoverText(int32_t index, QPoint local);
     void LeaveText();
     void StepDigit(int32_t amount);
+    // Escape during a digit drag: the option goes back to its value at the press.
+    void CancelDigitDrag();
 
     PaletteEditor& editor_;
     PaletteDialogSetup setup_;

@@ -179,11 +179,20 @@ std::string PaddedDigits(std::string_view text, int32_t position)
     return std::string(std::size_t(position) - text.size(), '0') + std::string(text);
 }
 
-void DigitDrag::Press(int32_t digit, int32_t y)
+void DigitDrag::Press(int32_t digit, int32_t y, int32_t value)
 {
     digit_ = digit;
     lastY_ = y;
+    pressValue_ = value;
     second_ = false;
+}
+
+std::optional<int32_t> DigitDrag::Cancel()
+{
+    if (digit_ == 0)
+        return std::nullopt;
+    digit_ = 0;
+    return pressValue_;
 }
 
 std::optional<int32_t> DigitDrag::Move(int32_t y)

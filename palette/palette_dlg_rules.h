@@ -170,15 +170,19 @@ std::string PaddedDigits(std::string_view text, int32_t position);
 // every second vertical movement steps the digit, down decreasing it.
 class DigitDrag {
 public:
-    void Press(int32_t digit, int32_t y);
+    // `value` is the dragged option's value at the press, which Escape puts back.
+    void Press(int32_t digit, int32_t y, int32_t value = 0);
     // The STEP_DIGIT amount for this move, or nothing.
     std::optional<int32_t> Move(int32_t y);
     void Release() { digit_ = 0; }
+    // Escape: the drag ends; the value to put back, or nothing when no drag was on.
+    std::optional<int32_t> Cancel();
     int32_t Digit() const { return digit_; }
 
 private:
     int32_t digit_ = 0;
     int32_t lastY_ = 0;
+    int32_t pressValue_ = 0;
     bool second_ = false;
 };
 

@@ -34,7 +34,7 @@ int64_t Expansion(const Picture& p)
 // The extended limit of the value axis.
 int64_t Limit(const Picture& p)
 {
-    return Expansion(p) * p.options[OO_ITERAT];
+    return LimitValue(p.options[OO_ITERAT], int32_t(Expansion(p)));
 }
 
 struct Level {
@@ -336,12 +336,13 @@ bool PaletteEditor::StepOption(int32_t index, int32_t amount, int32_t mode, int3
 void PaletteEditor::RebalanceChanged(const int32_t* before)
 {
     const auto& o = palette.options;
-    const int64_t top = int64_t(o[OO_EXPAND]) * o[OO_ITERAT] - o[OO_UPPER];
+    const int64_t top = TopSpan(palette);
     bool topChanged = top != 0;
     bool middleChanged = o[OO_COLORS] != 0;
     bool bottomChanged = o[OO_LOWER] != 0;
     if (before != nullptr) {
-        const int64_t topBefore = int64_t(before[OO_EXPAND]) * before[OO_ITERAT] - before[OO_UPPER];
+        const int64_t topBefore =
+            int64_t(LimitValue(before[OO_ITERAT], before[OO_EXPAND])) - before[OO_UPPER];
         topChanged = topChanged && (topBefore != top || before[OO_TOPPAL] != o[OO_TOPPAL]);
         middleChanged = middleChanged &&
                         (before[OO_COLORS] != o[OO_COLORS] || before[OO_PALETT] != o[OO_PALETT]);

@@ -1,7 +1,9 @@
 #include "palette/palette_strip.h"
 
 #include <QColorDialog>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -61,8 +63,10 @@ void Border(QPainter& p, PixelRect r, uint32_t flags, bool sunken, uint32_t back
 void Chevrons(QPainter& p, const PixelRect& r, int32_t half, bool down)
 {
     const int32_t cx = (r.left + r.right) / 2;
-    const int32_t cy = (r.top + r.bottom) / 2;
     const int32_t dir = down ? 1 : -1;
+    // The pair spans from the outer tip back to the inner chevron's arms; centre that span.
+    const int32_t span = half / 2 + 1 + half;
+    const int32_t cy = (r.top + r.bottom) / 2 - dir * (half / 2) + dir * (span / 2);
     p.setPen(Qt::black);
     for (int32_t k = 0; k < 2; ++k) {
         // Two chevrons, one inside the other's opening.
@@ -87,6 +91,8 @@ CPaletteStrip::CPaletteStrip(AppTick* tick, QWidget* parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Shift and Escape matter to a gesture wherever the keyboard focus is.
+    qApp->installEventFilter(this);
     chooseColour = [this](uint32_t& colour, std::array<uint32_t, kCustomColours>& custom) {
         return RunColourDialog(window(), colour, custom);
     };
@@ -294,6 +300,26 @@ void CPaletteStrip::mouseMoveEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     model_.MouseMove(KeysOf(event), pos.x(), pos.y());
     UpdateCursor();
+}
+
+bool CPaletteStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return false;
+    const bool down = type == QEvent::KeyPress;
+    // A key passed on from child to parent comes by more than once: act on changes only.
+    if (key->key() == Qt::Key_Shift && down != shiftDown_) {
+        shiftDown_ = down;
+        model_.ShiftKey(down);
+    } else if (key->key() == Qt::Key_Escape && down && model_.CancelDrag()) {
+        UpdateCursor();
+        return true;
+    }
+    return false;
 }
 
 void CPaletteStrip::leaveEvent(QEvent*)

@@ -56,6 +56,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetRepeat(bool on);
@@ -64,6 +65,7 @@ private:
     StripModel model_;
     AppTick* tick_;
     bool repeating_ = false;
+    bool shiftDown_ = false;
     QCursor stripCursor_;
     QCursor handleCursor_;
 };

@@ -364,7 +364,11 @@ int32_t StripModel::ChevronHalfSize(int32_t row) const
         return 0;
     const Row& r = rows_[size_t(row)];
     const PixelRect& last = r.cells.back();
-    return std::max((std::min(last.Width(), last.Height()) - 6) / 2, 0);
+    const int32_t side = std::min(last.Width(), last.Height());
+    if (side >= 8)
+        return (side - 6) / 2;
+    // Too small for the usual margin: the smallest pair (3 x 3 pixels) inside a 2-pixel border.
+    return side - 4 >= 3 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -522,6 +526,7 @@ void StripModel::ButtonDown(uint32_t keys, int32_t x, int32_t y)
         if (handle && x > handle->left && x < handle->right && std::abs(y - handle->y) < kHandleReach) {
             dragCell_ = d;
             dragLastY_ = y;
+            dragPressWeight_ = Entry(d)->weight;
             overHandle_ = true;
             Notify(MakeNotice(NOTICE_GRAB, selected_, d));
             return;
@@ -659,7 +664,9 @@ void StripModel::MouseMove(uint32_t keys, int32_t x, int32_t y)
     }
 
     if (dragCell_ >= 0) {
-        // The movement since the last message, so the drag never depends on moving the pointer.
+        // The movement since the last message, so the drag never depends on moving the pointer;
+        // the pointer is free to leave the strip, but only the movement within it counts.
+        y = std::clamp(y, client_.top, std::max(client_.top, client_.bottom - 1));
         int32_t delta = dragLastY_ - y;
         if (delta == 0)
             return;
@@ -680,12 +687,12 @@ void StripModel::MouseMove(uint32_t keys, int32_t x, int32_t y)
         }
         Row& row = RowOf(dragCell_);
         if (row.weightCallback) {
-            row.weightCallback({NOTICE_DRAG, row.desc.id, dragCell_ & 0xFF, delta, 0});
+            row.weightCallback({row.desc.id, dragCell_ & 0xFF, delta});
             Changed();
         }
         Repaint();
         StripNotice drag = MakeNotice(NOTICE_DRAG, kNoCell, dragCell_);
-        drag.fromId = speed;
+        drag.speed = speed;
         Notify(drag);
         return;
     }
@@ -760,6 +767,25 @@ void StripModel::ShiftKey(bool down)
     if (!ValidCell(held))
         return;
     Notify(MakeNotice(NOTICE_ADJUST + CurrentAdjustCode(held), held, selected_));
+}
+
+bool StripModel::CancelDrag()
+{
+    if (dragCell_ < 0)
+        return false;
+    const int32_t cell = dragCell_;
+    dragCell_ = kNoCell;
+    overHandle_ = false;
+    sourceCell_ = pressCell_ = kNoCell;
+    Row& row = RowOf(cell);
+    const int32_t delta = dragPressWeight_ - Entry(cell)->weight;
+    if (delta != 0 && row.weightCallback) {
+        row.weightCallback({NOTICE_DRAG, row.desc.id, cell & 0xFF, delta, 0});
+        Changed();
+    }
+    Repaint();
+    Notify(MakeNotice(NOTICE_PLAIN, selected_, cell));
+    return true;
 }
 
 void StripModel::Leave()

@@ -99,6 +99,7 @@ struct StripNotice {
     int32_t fromCell = kNoCell;
     int32_t toId = -1;
     int32_t toCell = kNoCell;
+    int32_t speed = 0;  // NOTICE_DRAG: 0 plain, 1 with Shift or Control, 2 with both (or the right button)
     bool operator==(const StripNotice&) const = default;
 };
 
@@ -113,9 +114,14 @@ struct WeightHandle {
     StripPoint centre;
 };
 
-// A weight drag's request: code NOTICE_DRAG, fromId the row's id, fromCell the cell's index in
-// its row, toId the wanted change of its weight.
-using WeightCallback = std::function<void(const StripNotice&)>;
+// A weight drag's request: the wanted change of one cell's weight.
+struct WeightRequest {
+    int32_t rowId = -1;  // the id the row was bound with
+    int32_t cell = 0;    // the cell's index in its row
+    int32_t delta = 0;
+    bool operator==(const WeightRequest&) const = default;
+};
+using WeightCallback = std::function<void(const WeightRequest&)>;
 
 // Per-channel steps (red, green, blue) of each adjust code.
 struct ChannelSteps {
@@ -163,6 +169,9 @@ public:
     void ShiftKey(bool down);
     void Leave();
     void Tick();
+    // Escape during a weight drag: the weight goes back to its value at the press and the drag
+    // ends. False when no drag is on.
+    bool CancelDrag();
     // True for the weight-handle cursor, false for the strip's own.
     bool OnHandleCursor() const { return overHandle_ || dragCell_ >= 0; }
 
@@ -180,7 +189,8 @@ public:
     // The step graph of a weight row, first to last point; empty for other rows.
     std::vector<StripPoint> WeightGraph(int32_t row) const;
     std::optional<WeightHandle> HandleOf(int32_t code) const;
-    // Half the size of the reset chevrons of a button row; 0 draws none.
+    // Half the size of the reset chevrons of a button row: half the smaller side of its last
+    // cell less 6 pixels, at least 1 while a 3 x 3 pair fits inside the border; 0 draws none.
     int32_t ChevronHalfSize(int32_t row) const;
     int32_t HitTest(int32_t x, int32_t y) const;
     uint32_t Background() const { return background_; }
@@ -238,6 +248,7 @@ private:
     bool overHandle_ = false;
     int32_t dragCell_ = kNoCell;
     int32_t dragLastY_ = 0;
+    int32_t dragPressWeight_ = 0;
     int32_t repeatCell_ = kNoCell;
     int32_t transferMode_ = 0;
     int32_t repeatCount_ = 0;

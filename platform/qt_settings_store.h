@@ -1,6 +1,7 @@
 #pragma once
 // The settings store on QSettings: the registry key on Windows, the user's configuration
-// file elsewhere, under "Quillfen"/"Zel" with the section "Settings".
+// file elsewhere, under "Quillfen"/"Zel" with the section "Settings". A configuration file
+// that is not a plain file is never opened.
 
 #include <memory>
 
@@ -11,6 +12,11 @@
 class QSettings;
 
 namespace zel {
+
+// Qt's own dialogs keep their state (the file dialog's history, the colour chooser's custom
+// colours) in the user's configuration. While `keep` is false that state goes to a private
+// temporary folder instead, removed at exit, so nothing is written before the user registers.
+void KeepToolkitSettings(bool keep);
 
 class QtSettingsStore : public SettingsStore {
 public:
@@ -32,6 +38,9 @@ public:
 private:
     bool Commit();
 
+    // The file is there but is no plain file: the store reads as one that cannot be opened and
+    // writes nothing.
+    bool refused_ = false;
     std::unique_ptr<QSettings> settings_;
 };
 

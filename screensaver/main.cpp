@@ -1,4 +1,5 @@
 // kresk: a screen saver in which a snake of letters spelling Russian palindromes chases an apple.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -35,11 +36,13 @@ int main(int argc, char** argv)
         break;
     }
 
-    // One saver at a time: a second instance ends at once.
+    // One saver at a time: a second instance ends at once, and says why.
     QLockFile instance(kresk::InstanceLockPath());
     if (kresk::AnotherInstanceRuns(instance)) {
-        return 0;
+        std::fputs(kresk::kAnotherInstanceText, stderr);
+        return 1;
     }
+    kresk::IgnoreFileSizeSignal();
 
     const kresk::StartMode mode = launch.mode;
     if (mode == kresk::StartMode::Preview) {
@@ -58,6 +61,7 @@ int main(int argc, char** argv)
 
     const auto iniFile = kresk::ToPath(QDir(QCoreApplication::applicationDirPath())
                                            .filePath(QString::fromLatin1(kresk::kIniFileName)));
+    kresk::RemoveStaleTemporaries(iniFile);
     const bool configure = mode == kresk::StartMode::Configure;
     kresk::Forma1 forma1(iniFile, !configure);
     QObject::connect(&forma1, &kresk::Forma1::endRequested, &app, &QCoreApplication::quit,

@@ -45,6 +45,8 @@ QString InstanceLockPath();
 // Whether another running instance holds lock; a lock that cannot be taken for any other
 // reason lets this instance run.
 bool AnotherInstanceRuns(QLockFile& lock);
+// What a second instance writes to its error output before it ends.
+inline constexpr char kAnotherInstanceText[] = "kresk: another kresk is running; this one ends\n";
 
 // The apple picture.
 QPixmap ApplePixmap();

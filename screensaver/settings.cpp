@@ -14,7 +14,11 @@
 #include "text.h"
 
 #if __has_include(<unistd.h>)
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #define KRESK_HAVE_FSYNC 1
 #endif
@@ -29,22 +33,76 @@ constexpr size_t kMostBytesRead = 64 * 1024;
 constexpr std::array<int, 5> kPeriods = {400, 300, 200, 100, 50};
 constexpr int kDefaultPeriod = 200;
 
+constexpr char kTemporaryMark[] = ".~";
+constexpr size_t kRandomDigits = 12;
+
+#ifdef KRESK_HAVE_FSYNC
+timespec Now()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Temporary files last changed before this moment were left by a save that was killed.
+const timespec kProgramStart = Now();
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+#endif
+
+// The rights a temporary file starts with: at most those of the file it replaces, so that a
+// copy left by a killed save shows nobody what the old file hid.
+int TemporaryMode(const std::filesystem::path& target)
+{
+#ifdef KRESK_HAVE_FSYNC
+    struct stat old{};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        int mode = int(old.st_mode & 0777);
+        if (old.st_gid != ::getegid()) {
+            mode &= ~070;
+        }
+        return mode;
+    }
+#else
+    (void)target;
+#endif
+    return 0666;
+}
+
 // Creates a new file beside target, under a name nobody can guess beforehand, failing
 // rather than opening anything that already exists there (a file, a link, a folder).
 std::FILE* CreateTemporary(const std::filesystem::path& target, std::filesystem::path& name)
 {
+#ifdef KRESK_HAVE_FSYNC
+    const int mode = TemporaryMode(target);
+#endif
     std::random_device device;
     std::mt19937_64 random(static_cast<uint64_t>(device()) << 32 ^ device());
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".~%012llx",
+        std::snprintf(suffix, sizeof suffix, "%s%012llx", kTemporaryMark,
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
         name = target;
         name += suffix;
         errno = 0;
+#ifdef KRESK_HAVE_FSYNC
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            if (std::FILE* file = ::fdopen(fd, "wb")) {
+                return file;
+            }
+            ::close(fd);
+            ::unlink(name.c_str());
+            return nullptr;
+        }
+#else
         if (std::FILE* file = std::fopen(name.string().c_str(), "wbx")) {
             return file;
         }
+#endif
         if (errno != EEXIST) {
             break;
         }
@@ -197,14 +255,82 @@ std::optional<SaverSettings> ParseIniText(std::string_view bytes)
 
 SaverSettings LoadIniFile(const std::filesystem::path& file)
 {
+    std::string bytes(kMostBytesRead, '\0');
+#ifdef KRESK_HAVE_FSYNC
+    // O_NONBLOCK: a FIFO or a device is refused without waiting for a writer; only a plain
+    // file is read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat info{};
+    size_t size = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        while (size < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            size += static_cast<size_t>(got);
+        }
+    }
+    ::close(fd);
+    bytes.resize(size);
+#else
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return {};
     }
-    std::string bytes(kMostBytesRead, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
+#endif
     return ParseIniText(bytes).value_or(SaverSettings{});
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& file)
+{
+#ifdef KRESK_HAVE_FSYNC
+    const std::filesystem::path folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const std::string stem = file.filename().string() + kTemporaryMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != stem.size() + kRandomDigits || name.compare(0, stem.size(), stem) != 0 ||
+            name.find_first_not_of("0123456789abcdef", stem.size()) != std::string::npos) {
+            continue;
+        }
+        const std::filesystem::path candidate = folder / name;
+        struct stat info{};
+        if (::lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid() && Before(info.st_mtim, kProgramStart)) {
+            ::unlink(candidate.c_str());
+        }
+    }
+    ::closedir(dir);
+#else
+    (void)file;
+#endif
+}
+
+void IgnoreFileSizeSignal()
+{
+#ifdef SIGXFSZ
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+#endif
 }
 
 std::string IniFileBytes(const SaverSettings& settings)
@@ -237,6 +363,7 @@ bool SaveIniFile(const std::filesystem::path& file, const SaverSettings& setting
         }
     }
 
+    IgnoreFileSizeSignal();
     fs::path temporary;
     std::FILE* out = CreateTemporary(target, temporary);
     if (out == nullptr) {

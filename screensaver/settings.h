@@ -27,11 +27,20 @@ std::optional<SaverSettings> ParseIniText(std::string_view bytes);
 // The settings stored in file; the defaults, all four, when anything goes wrong.
 SaverSettings LoadIniFile(const std::filesystem::path& file);
 
+// Removes what saves of file killed before their end left beside it: temporary files of
+// SaveIniFile's naming, plain files of this user, last changed before this program started.
+// Only one kresk runs at a time, so no save of another is under way.
+void RemoveStaleTemporaries(const std::filesystem::path& file);
+
+// A write past the process's file-size limit then fails (and is reported) instead of ending
+// the program. SaveIniFile calls it.
+void IgnoreFileSizeSignal();
+
 // The five CR LF lines, code page 1251, that SaveIniFile writes.
 std::string IniFileBytes(const SaverSettings& settings);
 
-// Writes the file through a new temporary file beside it, created under an unguessable name,
-// flushed to disk and renamed over the old file, so a failed write or a power cut never
+// Writes the file through a new temporary file beside it, created under an unguessable name
+// with at most the old file's rights, flushed to disk and renamed over the old file, so a failed write or a power cut never
 // leaves a damaged file. A link is followed: its target is replaced. On failure returns
 // false, keeps any earlier file and says why in error.
 bool SaveIniFile(const std::filesystem::path& file, const SaverSettings& settings,

@@ -35,6 +35,7 @@
 #include "platform/paint_surface.h"
 #include "platform/report_box.h"
 #include "platform/resources.h"
+#include "platform/qt_settings_store.h"
 #include "platform/settings_store.h"
 #include "platform/shell_registration.h"
 #include "platform/tray_icon.h"
@@ -92,6 +93,7 @@ public:
     void RegisterShell() override
     {
         RegisterShellFileType(ZelCommandPath());
+        KeepToolkitSettings(true);
         std::vector<std::string> files;
         for (const QString& file : frame_.RecentFiles()) files.push_back(file.toStdString());
         store_.SetRecentFiles(files);
@@ -99,9 +101,11 @@ public:
     void UnregisterShell() override
     {
         UnregisterShellFileType();
+        KeepToolkitSettings(false);
         frame_.SetRecentFiles({});
     }
     void RunFastEdit() override { frame_.ExecuteCommand(ID_FAST_EDIT); }
+    bool WriteSettingsFile() override { return frame_.WriteSettingsFile(); }
     PixelRect WindowRectNow() override
     {
         return {frame_.x(), frame_.y(), frame_.x() + frame_.width(), frame_.y() + frame_.height()};
@@ -260,15 +264,15 @@ void CMainFrame::BindCommands()
         {ID_FILE_NEW, [](CMainFrame& f) { f.NewDocument(); }, nullptr},
         {ID_FILE_OPEN, [](CMainFrame& f) { f.OnOpen(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = !((f.StatusWord() & DOC_CHANGED) && f.PictureCount() > 0);
+             s.enabled = !(f.DocumentChanged() && f.PictureCount() > 0);
          }},
         {ID_FILE_SAVE, [](CMainFrame& f) { f.OnSave(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = (f.StatusWord() & DOC_CHANGED) && f.PictureCount() > 0;
+             s.enabled = f.DocumentChanged() && f.PictureCount() > 0;
          }},
         {ID_FILE_SAVE_AS, [](CMainFrame& f) { f.OnSaveAs(); },
          [](CMainFrame& f, CommandState& s) {
-             s.enabled = f.PictureCount() > 0 || (f.StatusWord() & DOC_CHANGED);
+             s.enabled = f.PictureCount() > 0 || f.DocumentChanged();
          }},
         {ID_LOAD_PALETTE, [](CMainFrame& f) { f.OnLoadPalette(); }, nullptr},
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }, nullptr},
@@ -285,11 +289,11 @@ void CMainFrame::BindCommands()
         {ID_FORWARD, [](CMainFrame& f) { f.RouteToView(VC_FORWARD); },
          [](CMainFrame& f, CommandState& s) { s.enabled = !(f.StatusWord() & DOC_AT_END); }},
         {ID_DELETE, [](CMainFrame& f) { f.RouteToView(VC_DELETE); },
-         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_DELETE); }},
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_CAN_DELETE; }},
         {ID_UNDELETE, [](CMainFrame& f) { f.RouteToView(VC_UNDELETE); },
          [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_HAS_DELETED; }},
         {ID_ERASE, [](CMainFrame& f) { f.RouteToView(VC_ERASE); },
-         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & uint32_t(VC_ERASE); }},
+         [](CMainFrame& f, CommandState& s) { s.enabled = f.StatusWord() & DOC_CAN_ERASE; }},
         {ID_SELECT, [](CMainFrame& f) { f.RouteToView(VC_SELECT); },
          [](CMainFrame& f, CommandState& s) { f.UpdateSelect(s); }},
         {ID_REFRESH, [](CMainFrame& f) { f.RouteToView(VC_REFRESH); }, nullptr},
@@ -455,6 +459,13 @@ uint32_t CMainFrame::StatusWord() const
 {
     if (view_) return view_->ViewFlags();
     return document_ ? document_->Status(1) : DOC_AT_START | DOC_AT_END;
+}
+
+bool CMainFrame::DocumentChanged() const
+{
+    // The view's copy of this bit waits for its next command; a save changes it at once.
+    if (document_) return document_->Status(0) & DOC_CHANGED;
+    return StatusWord() & DOC_CHANGED;
 }
 
 int32_t CMainFrame::PictureCount() const
@@ -1074,6 +1085,8 @@ TickHooks* CMainFrame::Ticks()
 
 void CMainFrame::AddRecentFile(const QString& path)
 {
+    // Like every other setting, the list exists only once the program is registered.
+    if (!(Flags() & GF_REGISTERED)) return;
     QStringList files = recentFiles_;
     files.removeAll(path);
     files.prepend(path);

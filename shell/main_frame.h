@@ -210,6 +210,7 @@ private:
     void UpdateTitle();
     void AfterRead();
     uint32_t StatusWord() const;
+    bool DocumentChanged() const;
     int32_t PictureCount() const;
     uint32_t FrameBits() const { return frameFlags.load(); }
     void SetFrameBits(uint32_t bits, bool on);

@@ -98,6 +98,8 @@ void RegisterOptions(OptionsState state, SettingsStore& store, OptionsHost& host
         }
         if (prepared != 0) {
             SetFlags(GF_SETTINGS_OK);
+            // A new file gets a whole settings document now, so no exit leaves it empty.
+            if (!(prepared & GF_READ_SETTINGS)) host.WriteSettingsFile();
         } else {
             ClearFlags(kSettingsFileBits);
             store.RemoveValue(kValueZelIni);

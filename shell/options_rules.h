@@ -68,6 +68,8 @@ public:
     // Remove the registration and drop the recent-file list.
     virtual void UnregisterShell() = 0;
     virtual void RunFastEdit() = 0;
+    // Writes the whole settings document to the settings file in use; false when that failed.
+    virtual bool WriteSettingsFile() = 0;
     virtual PixelRect WindowRectNow() = 0;
     virtual std::string BitmapPath() = 0;
     virtual void AddMessage(const std::string& text, bool newLine) = 0;

@@ -184,15 +184,24 @@ bool ParamsModel::CheckWindow()
     for (const Axis& axis : kAxes) {
         const double c = paramSlots[std::size_t(axis.centre)].value;
         const double r = std::fabs(paramSlots[std::size_t(axis.range)].value);
+        const double high = c + r, low = c - r;
+        // The picture keeps only the bounds: its centre and range are taken back from them.
         if (!std::isfinite(c))
             fault = axis.centre;
-        else if (!std::isfinite(r) || !(c + r > c - r) || !std::isfinite(c + r) || !std::isfinite(c - r))
+        else if (!std::isfinite(r) || !std::isfinite(high) || !std::isfinite(low) || !(high > low))
+            fault = axis.range;
+        else if (!std::isfinite(high + low))
+            fault = axis.centre;
+        else if (!std::isfinite(high - low))
             fault = axis.range;
         if (fault >= 0)
             break;
     }
     if (fault < 0)
         return true;
+    // The slot being edited shows its stored number wherever it lands in the list.
+    if (paramCount > 0)
+        FormatSlot(SelectedSlot());
     for (int32_t p = 0; p < paramCount; ++p) {
         if (order[std::size_t(p)] == fault) {
             if (p != selected) {

@@ -55,8 +55,9 @@ public:
     void Spin(int32_t delta);
 
     // Whether slots 0-3 describe a usable window: every value finite, and each axis a
-    // non-empty, finite span. When not, the first slot at fault is selected (if it is shown)
-    // and the edit box shows the error state.
+    // non-empty span whose bounds, and the centre and range taken back from them, are finite.
+    // When not, the edited slot is re-formatted, the first slot at fault is selected (if it is
+    // shown) and the edit box shows the error state.
     bool CheckWindow();
     // Writes the window of slots 0-3 into the picture: centre plus and minus the magnitude of
     // the half-range on each axis.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "document/safe_file.h"
 #include "model/global_flags.h"
 #include "numbers/text_table.h"
 #include "platform/settings_store.h"
@@ -224,8 +225,14 @@ uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch)
         return 0;
     }
     {
-        std::ifstream in(path, std::ios::binary);
-        if (in && !fs::is_directory(path)) return GF_SETTINGS_OK | GF_READ_SETTINGS;
+        // Only a plain file is read; a FIFO or a device is refused without waiting on it.
+        PlainFileReader in;
+        int error = 0;
+        if (in.Open(path, error)) {
+            // An empty file holds nothing yet: it is used, but there is nothing to read.
+            const bool empty = in.Stream().peek() == std::istream::traits_type::eof();
+            return empty ? GF_SETTINGS_OK : GF_SETTINGS_OK | GF_READ_SETTINGS;
+        }
     }
     std::error_code ec;
     const std::string full = fs::absolute(fs::path(path), ec).string();

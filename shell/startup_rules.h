@@ -71,6 +71,7 @@ std::optional<std::string> ExpandPath(const std::string& path);
 uint32_t SpareColourFromReal(double value);
 
 // Makes sure the settings file exists, creating its folders and an empty file when needed.
+// An existing file is to be read unless it is empty; a new or empty one is only to be written.
 // Returns GF_SETTINGS_OK | GF_READ_SETTINGS for a file to read, GF_SETTINGS_OK for a file that
 // was created, or 0 with the problem in `scratch`.
 uint32_t PrepareSettingsFile(const std::string& path, std::string& scratch);

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "document/safe_file.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/internal_errors.h"
@@ -52,6 +53,7 @@ void CZelApp::ReadSettings()
 
     // A registered program keeps its document type known to the desktop.
     if (Flags() & GF_REGISTERED) RegisterShellFileType(ZelCommandPath());
+    KeepToolkitSettings(Flags() & GF_REGISTERED);
 
     QSize screen = screenSize;
     if (screen.isEmpty() && QGuiApplication::primaryScreen())
@@ -69,6 +71,8 @@ void CZelApp::ReadSettings()
         const std::optional<std::string> path = ExpandPath(stored);
         if (path) {
             app.settingsPath = *path;
+            // What a save killed before its end left beside the settings file.
+            RemoveStaleTemporaries(*path);
             settingsResult_ = PrepareSettingsFile(*path, app.scratch);
         } else {
             app.scratch = Text(TX_CANT_CREATE) + stored;
@@ -85,6 +89,8 @@ void CZelApp::UseSettingsFile()
         return;
     }
     SetFlags(settingsResult_);
+    // A file made now (or left empty) gets a whole settings document at once.
+    if (!(settingsResult_ & GF_READ_SETTINGS)) frame_->WriteSettingsFile();
     if ((Flags() & GF_READ_SETTINGS) && frame_->Document()) {
         frame_->Document()->ReadFile(app.settingsPath);
         ClearFlags(GF_READ_MODES);
@@ -146,6 +152,7 @@ bool CZelApp::InitInstance(const QStringList& files)
 
 int RunZelWindow(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     application.setWindowIcon(ZelIcon(kIconProgram));
     QGuiApplication::setDesktopFileName(QLatin1String(kDesktopAppId));

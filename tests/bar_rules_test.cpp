@@ -70,10 +70,6 @@ protected:
         refs[BAR_SPARES] = {spares, nullptr};
         refs[BAR_MIDDLE] = LevelEntries(palette, LEVEL_MIDDLE);
     }
-    std::string TextOf(int32_t code, int32_t fromId, int32_t fromCell, int32_t toId, int32_t toCell)
-    {
-        return NoticeText({code, fromId, fromCell, toId, toCell}, refs);
-    }
 
     Picture palette;
     std::array<PaletteEntry, 8> channels = ChannelColours(false);
@@ -86,31 +82,31 @@ TEST_F(NoticeTextTest, EachNoticeCode)
     const int32_t red = CellCode(STRIP_ROW_PALETTE, 0);
     const int32_t blue = CellCode(STRIP_ROW_PALETTE, 2);
     struct Case {
-        int32_t code, fromId, fromCell, toId, toCell;
+        StripNotice notice;
         const char* text;
     };
     const Case cases[] = {
-        {NOTICE_PLAIN, BAR_MIDDLE, red, BAR_SPARES, CellCode(STRIP_ROW_EXTRA, 1),
+        {{NOTICE_PLAIN, BAR_MIDDLE, red, BAR_SPARES, CellCode(STRIP_ROW_EXTRA, 1)},
          "r:255 g:000 b:000 s:085\r\nr:000 g:000 b:000 s:000"},
-        {NOTICE_PLAIN, -1, kNoCell, BAR_MIDDLE, blue, "\r\nr:000 g:000 b:255 s:085"},
-        {NOTICE_HIT, -1, kNoCell, BAR_MIDDLE, blue, "Hit\r\n9 / 16"},
-        {NOTICE_GRAB, -1, kNoCell, BAR_MIDDLE, red, "Drag \r\n5 / 16"},
-        {NOTICE_DRAG, 0, kNoCell, BAR_MIDDLE, red, "Drag \r\n5 / 16"},
-        {NOTICE_DRAG, 1, kNoCell, BAR_MIDDLE, red, "Drag *\r\n5 / 16"},
-        {NOTICE_DRAG, 2, kNoCell, BAR_MIDDLE, red, "Drag **\r\n5 / 16"},
-        {NOTICE_ADJUST + 4, BAR_CHANNELS, 0, BAR_MIDDLE, blue, "increase Red\r\nr:000 g:000 b:255 s:085"},
-        {NOTICE_ADJUST + 13, BAR_CHANNELS, 0, BAR_MIDDLE, red, "decrease Magneta\r\nr:255 g:000 b:000 s:085"},
-        {NOTICE_ADJUST + 8, BAR_CHANNELS, 7, BAR_MIDDLE, red, "decrease all\r\nr:255 g:000 b:000 s:085"},
-        {NOTICE_ADJUST + 7, BAR_CHANNELS, 6, BAR_MIDDLE, red, "increase all\r\nr:255 g:000 b:000 s:085"},
-        {NOTICE_SET_MARK, -1, kNoCell, BAR_MIDDLE, red, "Set mark\r\nr:255 g:000 b:000 s:085"},
-        {NOTICE_REMOVE_MARK, BAR_MIDDLE, red, BAR_RESET, 0, "Remove mark"},
-        {NOTICE_COLOR_RESET, BAR_MIDDLE, blue, BAR_RESET, 0, "Color reset\r\nr:000 g:000 b:255 s:085"},
-        {0x800, BAR_MIDDLE, red, BAR_MIDDLE, red, ""},
+        {{NOTICE_PLAIN, -1, kNoCell, BAR_MIDDLE, blue}, "\r\nr:000 g:000 b:255 s:085"},
+        {{NOTICE_HIT, -1, kNoCell, BAR_MIDDLE, blue}, "Hit\r\n9 / 16"},
+        {{NOTICE_GRAB, -1, kNoCell, BAR_MIDDLE, red}, "Drag \r\n5 / 16"},
+        {{NOTICE_DRAG, -1, kNoCell, BAR_MIDDLE, red, 0}, "Drag \r\n5 / 16"},
+        {{NOTICE_DRAG, -1, kNoCell, BAR_MIDDLE, red, 1}, "Drag *\r\n5 / 16"},
+        {{NOTICE_DRAG, -1, kNoCell, BAR_MIDDLE, red, 2}, "Drag **\r\n5 / 16"},
+        {{NOTICE_ADJUST + 4, BAR_CHANNELS, 0, BAR_MIDDLE, blue}, "increase Red\r\nr:000 g:000 b:255 s:085"},
+        {{NOTICE_ADJUST + 13, BAR_CHANNELS, 0, BAR_MIDDLE, red}, "decrease Magneta\r\nr:255 g:000 b:000 s:085"},
+        {{NOTICE_ADJUST + 8, BAR_CHANNELS, 7, BAR_MIDDLE, red}, "decrease all\r\nr:255 g:000 b:000 s:085"},
+        {{NOTICE_ADJUST + 7, BAR_CHANNELS, 6, BAR_MIDDLE, red}, "increase all\r\nr:255 g:000 b:000 s:085"},
+        {{NOTICE_SET_MARK, -1, kNoCell, BAR_MIDDLE, red}, "Set mark\r\nr:255 g:000 b:000 s:085"},
+        {{NOTICE_REMOVE_MARK, BAR_MIDDLE, red, BAR_RESET, 0}, "Remove mark"},
+        {{NOTICE_COLOR_RESET, BAR_MIDDLE, blue, BAR_RESET, 0}, "Color reset\r\nr:000 g:000 b:255 s:085"},
+        {{0x800, BAR_MIDDLE, red, BAR_MIDDLE, red}, ""},
         // The reset button (id 7) and cells beyond the count in use show nothing.
-        {NOTICE_PLAIN, BAR_RESET, 0, BAR_MIDDLE, CellCode(STRIP_ROW_PALETTE, 3), "\r\n"},
+        {{NOTICE_PLAIN, BAR_RESET, 0, BAR_MIDDLE, CellCode(STRIP_ROW_PALETTE, 3)}, "\r\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TextOf(c.code, c.fromId, c.fromCell, c.toId, c.toCell), c.text) << std::hex << c.code;
+        EXPECT_EQ(NoticeText(c.notice, refs), c.text) << std::hex << c.notice.code;
 }
 
 TEST(LevelImageTest, BarMarksTheLevel)

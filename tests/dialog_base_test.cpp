@@ -194,8 +194,23 @@ TEST_F(DialogHelpTest, NoHelpReachesAFrameThatIsGone)
 {
     dialog->setParent(nullptr);
     frame.reset();
-    MoveTo(kButton);  // must not touch the destroyed frame
-    SUCCEED();
+    // Taken from its parent the dialog is hidden: shown again it hears the mouse.
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // The frame took its help sink with it: under the sanitizers a sink left behind would be
+    // a use of freed memory here.
+    MoveTo(kButton);
+    // Help still flows to whoever listens next.
+    QWidget* button = dialog->Control(kButton);
+    const int32_t buttonHelp = dialog->Help().HelpAt(button->geometry().center());
+    EXPECT_NE(buttonHelp, 0);
+    std::vector<int32_t> heard;
+    SetHelpSink([&](int32_t index) { heard.push_back(index); });
+    MoveTo(kLabel);
+    MoveTo(kButton);
+    SetHelpSink({});
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), buttonHelp);
 }
 
 TEST(ResourcesTest, EveryResourceIsThere)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include "document/zel_doc.h"
+#include "engine/compute_level.h"
 #include "engine/fractal_method.h"
 #include "engine/pipeline_engine.h"
 #include "export/bitmap_writer.h"
@@ -167,6 +169,27 @@ TEST_F(ExportDialogTest, PngFromTheDialogHasTheBitmapsPixels)
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Entries(), std::vector<std::string>{"pic.png"});
+}
+
+// The longest names a folder takes: the temporary file and the PNG's scratch file both fit.
+TEST_F(ExportDialogTest, LongNamesExportAsBitmapAndPng)
+{
+    for (const char* suffix : {".bmp", ".png"}) {
+        SCOPED_TRACE(suffix);
+        const std::string name = std::string(250 - std::string(suffix).size(), 'n') + suffix;
+        ASSERT_EQ(name.size(), 250u);
+        CBitmapDlg& d = Open(Path(name), 24, 18);
+        d.StartOrStop();
+        ASSERT_TRUE(WaitEnd());
+        EXPECT_EQ(d.StatusText().toStdString(), "");
+        EXPECT_EQ(d.RowsDone(), 18);
+        QImage picture;
+        EXPECT_TRUE(picture.load(QString::fromStdString(Path(name))));
+        EXPECT_EQ(picture.size(), QSize(24, 18));
+        EXPECT_EQ(Entries(), std::vector<std::string>{name});
+        Close();
+        fs::remove(Path(name));
+    }
 }
 
 TEST_F(ExportDialogTest, OverwriteIsAskedAndAStoppedExportLeavesTheOldFile)
@@ -333,6 +356,52 @@ TEST_F(ExportDialogTest, ClosingDuringAnExportStopsItFirst)
     EXPECT_FALSE(GlobalFlags & GF_EXPORTING);
     EXPECT_EQ(ReadAll(target), "keep me");
     EXPECT_EQ(Entries(), std::vector<std::string>{"big.bmp"});
+}
+
+// A picture whose points never escape (its window is not a number) at the largest limit, on
+// the plain loop: one row of it takes minutes. Stop, closing the dialog and destroying it must
+// reach inside the row; each is given a minute, far more than it needs.
+TEST_F(ExportDialogTest, StopReachesInsideARowOfEndlessPoints)
+{
+    const ComputeLevel level = ActiveComputeLevel();
+    SetComputeLevel(ComputeLevel::Scalar);
+    Picture& endless = *document.CurrentPicture();
+    endless.xmin = endless.xmax = endless.ymax = endless.ymin = std::nan("");
+    endless.options[OO_ITERAT] = kMaxLimit;
+    const std::string target = Path("endless.bmp");
+    std::ofstream(target, std::ios::binary) << "the old picture";
+
+    enum class How { StopButton, Close, Destroy };
+    for (How how : {How::StopButton, How::Close, How::Destroy}) {
+        SCOPED_TRACE(int(how));
+        CBitmapDlg& d = Open(target, 2000, 16);
+        d.StartOrStop();
+        d.Yes();
+        ASSERT_TRUE(d.ExportFlags() & BD_RUNNING);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->Worker().Busy() != 0; }, kPatienceMs));
+        QTest::qWait(50);  // well inside the first row
+        EXPECT_EQ(d.RowsDone(), 0);
+        switch (how) {
+        case How::StopButton:
+            d.StartOrStop();
+            EXPECT_TRUE(WaitEnd());
+            EXPECT_TRUE(d.isVisible());
+            break;
+        case How::Close:
+            d.reject();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, kPatienceMs));
+            break;
+        case How::Destroy:
+            Close();
+            break;
+        }
+        EXPECT_TRUE(WaitIdle());
+        EXPECT_FALSE(GlobalFlags & GF_EXPORTING);
+        EXPECT_EQ(ReadAll(target), "the old picture");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"endless.bmp"});
+        Close();
+    }
+    SetComputeLevel(level);
 }
 
 TEST_F(ExportDialogTest, DestroyingTheDialogDuringAnExportWaitsForTheWorker)

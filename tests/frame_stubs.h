@@ -111,8 +111,12 @@ public:
     {
         writes.push_back(path);
         flagsAtWrite.push_back(GlobalFlags.load());
-        if (!writeOk) error = "Can't create " + path;
-        else modified = false;
+        if (!writeOk) {
+            error = "Can't create " + path;
+        } else {
+            modified = false;
+            status &= ~DOC_CHANGED;
+        }
         return writeOk;
     }
 

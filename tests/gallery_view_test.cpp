@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "document/document_dlg.h"
 #include "document/zel_doc.h"
+#include "engine/compute_level.h"
 #include "engine/fractal_method.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
@@ -318,6 +320,38 @@ TEST_F(GalleryViewTest, StopSkipsTheThumbnailsLeft)
     const uint32_t flags = view->ViewCommand(VC_TRY);
     EXPECT_TRUE(flags & VF_GALLERY);
     EXPECT_FALSE(flags & VF_TRY_SHOWN);
+}
+
+// A page of pictures whose points never escape (their window is not a number) at the largest
+// limit, on the plain loop: one row of a thumbnail takes minutes. Stop turns the thumbnail being
+// drawn and those left into placeholders at once, and leaving the gallery is as quick.
+TEST_F(GalleryViewTest, StopReachesInsideAThumbnailsRow)
+{
+    const ComputeLevel level = ActiveComputeLevel();
+    SetComputeLevel(ComputeLevel::Scalar);
+    StartUp(6);
+    // The first and the last picture stay quick: the gallery starts at the first, and the
+    // single picture shown on leaving it is one of the two.
+    for (int i = 1; i + 1 < document.PictureCount(); ++i) {
+        Picture& p = *document.PictureAt(i);
+        p.xmin = p.xmax = p.ymax = p.ymin = std::nan("");
+        p.options[OO_ITERAT] = kMaxLimit;
+    }
+    for (int32_t leave : {VC_STOP, VC_GALLERY}) {
+        SCOPED_TRACE(leave);
+        if (view->ViewFlags() & VF_GALLERY) {
+            view->ViewCommand(VC_GALLERY);
+            ASSERT_TRUE(WaitIdle());
+        }
+        const int before = engine->jobs;
+        view->ViewCommand(VC_GALLERY);
+        ASSERT_TRUE(view->ViewFlags() & VF_GALLERY);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->jobs > before; }, kPatienceMs));
+        QTest::qWait(50);  // well inside the first thumbnail's first row
+        view->ViewCommand(leave);
+        EXPECT_TRUE(WaitIdle());
+    }
+    SetComputeLevel(level);
 }
 
 TEST_F(GalleryViewTest, NoRoomGivesAnEmptyPageAndSaysSo)

@@ -10,6 +10,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,36 @@ TEST_F(KreskInstanceLockTest, OnlyALockHeldByAnotherInstanceEndsTheProgram)
         QLockFile mine(Path(c.file));
         EXPECT_EQ(kresk::AnotherInstanceRuns(mine), c.ends) << c.name;
     }
+}
+
+// A second instance does not vanish without a word: it says why on its error output and ends
+// with a failure status. The first one (here, this test holding the lock) is untouched.
+TEST_F(KreskInstanceLockTest, ASecondInstanceSaysSoAndFails)
+{
+    const std::filesystem::path runtime = folder / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    QLockFile first(Path(runtime / "kresk.lock"));
+    ASSERT_TRUE(first.tryLock(0));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(runtime));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(KRESK_PROGRAM), {QStringLiteral("/p")});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(second.readAllStandardError().toStdString(), kresk::kAnotherInstanceText);
+    EXPECT_TRUE(first.isLocked());
+
+    // Without the lock held, the same start (a preview) ends at once with success.
+    first.unlock();
+    second.start(QStringLiteral(KRESK_PROGRAM), {QStringLiteral("/p")});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAllStandardError().toStdString(), "");
 }
 
 TEST(KreskInstanceLockPathTest, LockLiesInAFolderOfItsOwnUser)

@@ -3,12 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fifo_guard.h"
 #include "kresk_temp_folder.h"
 
 namespace {
@@ -169,6 +179,99 @@ TEST_F(KreskSettingsTest, SavingIntoAMissingFolderFails)
     std::string error;
     EXPECT_FALSE(kresk::SaveIniFile(folder / "missing" / "kresk.ini", kDefaults, error));
     EXPECT_FALSE(error.empty());
+}
+
+// A FIFO in the file's place would hold the saver before it shows anything, with the instance
+// lock taken: it is not read, and the defaults hold.
+TEST_F(KreskSettingsTest, AFifoIsNotWaitedOnAndGivesTheDefaults)
+{
+    ASSERT_TRUE(MakeFifo(ini.string()));
+    SaverSettings s{1, 2, 4, true};
+    EXPECT_TRUE(EndsWithoutWaitingOn(ini.string(), [&] { s = kresk::LoadIniFile(ini); }));
+    EXPECT_EQ(s, kDefaults);
+    EXPECT_TRUE(std::filesystem::is_fifo(ini));
+}
+
+// A save killed before its rename leaves its temporary file, which must show nobody what the
+// old file hid. A child saves over and over while this test looks at every temporary file it
+// catches before the rename: none has more rights than the old file.
+TEST_F(KreskSettingsTest, TheTemporaryNeverHasMoreRightsThanTheOldFile)
+{
+    const mode_t mask = ::umask(022);
+    WriteBytes(ini, "old");
+    ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;) {
+            std::string error;
+            kresk::SaveIniFile(ini, kDefaults, error);
+        }
+    }
+    int seen = 0;
+    int tooOpen = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen < 20 && std::chrono::steady_clock::now() < end) {
+        for (const std::string& name : Listing(folder)) {
+            struct stat info {};
+            if (name.rfind("kresk.ini.~", 0) != 0 || ::stat((folder / name).c_str(), &info) != 0)
+                continue;
+            ++seen;
+            tooOpen += (info.st_mode & 0077) != 0;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::umask(mask);
+    EXPECT_EQ(tooOpen, 0) << "of " << seen << " temporary files seen";
+    struct stat info {};
+    ASSERT_EQ(::stat(ini.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    if (seen == 0)
+        GTEST_SKIP() << "no temporary file was caught before its rename";
+}
+
+// A write past the file-size limit fails the save, which says so, instead of ending the
+// program. In a child process, so the limit and the signal touch nothing else.
+TEST_F(KreskSettingsTest, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
+{
+    WriteBytes(ini, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::string error;
+        const bool saved = kresk::SaveIniFile(ini, kDefaults, error);
+        ::_exit(!saved && !error.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(ini), "old");
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"kresk.ini"});
+}
+
+// Start-up removes what a killed save left; files of other names, and one changed after the
+// program started, stay.
+TEST_F(KreskSettingsTest, StartUpRemovesWhatAKilledSaveLeft)
+{
+    WriteBytes(folder / "kresk.ini.~0123456789ab", "left over");
+    WriteBytes(folder / "kresk.ini.~0123456789AB", "not ours");
+    WriteBytes(folder / "other.ini.~0123456789ab", "not ours");
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    for (const char* name :
+         {"kresk.ini.~0123456789ab", "kresk.ini.~0123456789AB", "other.ini.~0123456789ab"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), times, 0), 0);
+    WriteBytes(folder / "kresk.ini.~00000000000f", "being written now");
+    kresk::RemoveStaleTemporaries(ini);
+    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"kresk.ini.~00000000000f",
+                                                         "kresk.ini.~0123456789AB",
+                                                         "other.ini.~0123456789ab"}));
 }
 
 TEST(KreskSpeedTest, SpeedGivesThePeriodAndTheName)

@@ -92,7 +92,10 @@ TEST_F(MainFrameTest, UrgentComesWithTheFirstMessageAndGoesWithTheReport)
     EXPECT_FALSE(UrgentOnMenuBar());
     EXPECT_FALSE(frame->frameFlags.load() & FRAME_URGENT);
     EXPECT_TRUE(App().messageText.Empty());
-    EXPECT_FALSE(frame->ExecuteCommand(ID_URGENT) && reports.size() > 1 && reports[1].warning);
+    // The messages were read: the same command now shows the plain report.
+    EXPECT_TRUE(frame->ExecuteCommand(ID_URGENT));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[1].warning);
 }
 
 TEST_F(MainFrameTest, InfoWithoutMessagesIsAPlainReport)
@@ -138,7 +141,7 @@ TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
         {DOC_CHANGED, 3, false, true, true},
     };
     for (const Case& c : cases) {
-        view->flags = c.status;
+        doc.status = c.status;
         doc.count = c.count;
         EXPECT_EQ(Enabled(ID_FILE_OPEN), c.open) << c.status << " " << c.count;
         EXPECT_EQ(Enabled(ID_FILE_SAVE), c.save) << c.status << " " << c.count;
@@ -468,6 +471,7 @@ TEST_F(MainFrameTest, NewAsksToSaveAModifiedDocument)
 
 TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndRemembersTheFile)
 {
+    SetFlags(GF_REGISTERED);
     doc.count = 2;
     view->flags = DOC_CHANGED;
     chosenFile = "/tmp/zel_frame_test_doc";
@@ -480,6 +484,27 @@ TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndRemembersTheFile)
     EXPECT_EQ(frame->windowTitle(), "zel_frame_test_doc.zel - Zelvista");
 }
 
+// The view's copy of the document bits is brought up to date only by view commands; Save and
+// Open follow the document itself, so a save shows at once.
+TEST_F(MainFrameTest, SaveAndOpenFollowTheDocumentRightAfterASave)
+{
+    doc.count = 2;
+    doc.status = DOC_CHANGED;
+    view->flags = DOC_CHANGED;
+    chosenFile = "/tmp/zel_frame_test_saved";
+    for (uint32_t command : {ID_FILE_SAVE_AS, ID_FILE_SAVE}) {
+        SCOPED_TRACE(command);
+        doc.status = DOC_CHANGED;
+        ASSERT_TRUE(Enabled(ID_FILE_SAVE));
+        ASSERT_FALSE(Enabled(ID_FILE_OPEN));
+        ASSERT_TRUE(frame->ExecuteCommand(command));
+        EXPECT_EQ(view->flags & DOC_CHANGED, DOC_CHANGED);   // the view has not been told
+        EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+        EXPECT_TRUE(Enabled(ID_FILE_OPEN));
+        EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+    }
+}
+
 TEST_F(MainFrameTest, FailedSaveKeepsTheNameAndSaysSo)
 {
     doc.writeOk = false;
@@ -490,8 +515,24 @@ TEST_F(MainFrameTest, FailedSaveKeepsTheNameAndSaysSo)
     EXPECT_TRUE(frame->RecentFiles().isEmpty());
 }
 
+// Before the user registers nothing is kept: no list in the menu, nothing in the store.
+TEST_F(MainFrameTest, RecentFilesExistOnlyOnceRegistered)
+{
+    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    doc.count = 2;
+    doc.status = DOC_CHANGED;
+    chosenFile = "/tmp/zel_frame_test_unregistered.zel";
+    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE_AS));
+    frame->RefreshInterface();
+    EXPECT_TRUE(frame->RecentFiles().isEmpty());
+    EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST)->text(), "Recent File");
+    EXPECT_FALSE(Enabled(ID_FILE_MRU_FIRST));
+    EXPECT_TRUE(store.recent.empty());
+}
+
 TEST_F(MainFrameTest, RecentFilesKeepTheLastFourNewestFirst)
 {
+    SetFlags(GF_REGISTERED);
     for (const char* name : {"/tmp/a.zel", "/tmp/b.zel", "/tmp/c.zel", "/tmp/d.zel", "/tmp/e.zel", "/tmp/c.zel"})
         ASSERT_TRUE(frame->OpenDocumentFile(name));
     EXPECT_EQ(frame->RecentFiles(),
@@ -499,7 +540,7 @@ TEST_F(MainFrameTest, RecentFilesKeepTheLastFourNewestFirst)
     EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST)->text(), "&1 c.zel");
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FIRST + 2));
     EXPECT_EQ(doc.reads.back(), "/tmp/d.zel");
-    EXPECT_TRUE(store.recent.empty()); // not registered: the list is not stored
+    EXPECT_EQ(store.recent, (std::vector<std::string>{"/tmp/d.zel", "/tmp/c.zel", "/tmp/e.zel", "/tmp/b.zel"}));
 }
 
 TEST_F(MainFrameTest, RecentFileEntriesAreShownAndHiddenNotRemade)
@@ -544,6 +585,7 @@ TEST_F(MainFrameTest, RegisteredRecentFilesAreStored)
 
 TEST_F(MainFrameTest, AFileNotReadKeepsTheDocumentAndItsName)
 {
+    SetFlags(GF_REGISTERED);
     ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
     doc.readOutcome = ReadOutcome::NotRead;
     EXPECT_FALSE(frame->OpenDocumentFile("/tmp/missing.zel"));
@@ -566,7 +608,7 @@ TEST_F(MainFrameTest, AMissingRecentFileLeavesTheList)
     QFile(path).remove();
     frame->SetRecentFiles({path, "/tmp/b.zel"});
     doc.readOutcome = ReadOutcome::NotRead;
-    EXPECT_FALSE(frame->ExecuteCommand(ID_FILE_MRU_FIRST) && frame->RecentFiles().contains(path));
+    EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FIRST));
     EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/b.zel"});
 }
 

@@ -100,6 +100,11 @@ public:
     void RegisterShell() override { ++registered; }
     void UnregisterShell() override { ++unregistered; }
     void RunFastEdit() override { ++fastEdits; }
+    bool WriteSettingsFile() override
+    {
+        ++settingsWrites;
+        return true;
+    }
     PixelRect WindowRectNow() override { return {10, 20, 610, 470}; }
     std::string BitmapPath() override { return "/pictures/Zel.Bmp"; }
     void AddMessage(const std::string& text, bool newLine) override
@@ -107,7 +112,7 @@ public:
         EXPECT_TRUE(newLine);
         messages.push_back(text);
     }
-    int registered = 0, unregistered = 0, fastEdits = 0;
+    int registered = 0, unregistered = 0, fastEdits = 0, settingsWrites = 0;
     std::vector<std::string> messages;
 };
 
@@ -205,8 +210,21 @@ TEST_F(RegisterTest, SetupFileCreatesTheSettingsFile)
     EXPECT_TRUE(GlobalFlags.load() & GF_SETTINGS_OK);
     EXPECT_TRUE(GlobalFlags.load() & GF_SETUP_FILE);
     EXPECT_TRUE(StoredFlags() & GF_SETUP_FILE);
-    // Read at the next start, not now.
+    // Read at the next start, not now; written in full at once, so it is never left empty.
     EXPECT_FALSE(GlobalFlags.load() & GF_READ_SETTINGS);
+    EXPECT_EQ(host.settingsWrites, 1);
+}
+
+// A settings file that is already there keeps what it holds for the next start.
+TEST_F(RegisterTest, SetupFileKeepsAnExistingSettingsFile)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "settings";
+    OptionsState state;
+    state.setBits = GF_SETUP_FILE;
+    RegisterOptions(state, store, host);
+    EXPECT_TRUE(GlobalFlags.load() & GF_SETTINGS_OK);
+    EXPECT_EQ(host.settingsWrites, 0);
 }
 
 TEST_F(RegisterTest, SettingsFileThatCannotBeMadeIsNotStored)

@@ -1,9 +1,12 @@
 #include "palette/palette_bar.h"
 
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +99,19 @@ TEST_F(PaletteBarTest, LevelButtonCyclesTheLevels)
     }
 }
 
+// Each level's icon is made once: the toolkit keeps a scaled copy of every icon it draws, so a
+// new icon per click would grow its cache with every change of level.
+TEST_F(PaletteBarTest, LevelIconsAreMadeOnce)
+{
+    std::set<qint64> icons;
+    for (int click = 0; click < 30; ++click) {
+        QTest::mouseClick(bar->LevelButton(), Qt::LeftButton);
+        bar->LevelButton()->grab();  // drawn, as on the screen
+        icons.insert(bar->LevelButton()->icon().cacheKey());
+    }
+    EXPECT_EQ(icons.size(), 3u);
+}
+
 TEST_F(PaletteBarTest, LevelSpinStepsTheOffsetOnTheBottomLevel)
 {
     bar->SelectLevel(LEVEL_BOTTOM);
@@ -130,6 +146,73 @@ TEST_F(PaletteBarTest, HoverWritesTheHintAndADragChangesTheWeight)
     EXPECT_EQ(palette.options[OO_COLORS], colors + 3);
     EXPECT_EQ(bar->CounterText(true).trimmed().toInt(), colors + 3);
     EXPECT_GE(edits, 1);
+}
+
+// Escape during a weight drag, whatever has the focus, puts the weight and the span back.
+TEST_F(PaletteBarTest, EscapeDuringAWeightDragPutsItBack)
+{
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.setFocus();
+    const int32_t colors = palette.options[OO_COLORS];
+    const int32_t weight = palette.middle[1].weight;
+    const WeightHandle handle = *Strip().Model().HandleOf(CellCode(STRIP_ROW_PALETTE, 1));
+    const QPoint grab(handle.centre.x, handle.centre.y);
+    QTest::mouseMove(&Strip(), grab);
+    QTest::mousePress(&Strip(), Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(&Strip(), grab - QPoint(0, 3));
+    ASSERT_EQ(palette.middle[1].weight, weight + 3);
+    QTest::keyClick(&elsewhere, Qt::Key_Escape);
+    EXPECT_EQ(palette.middle[1].weight, weight);
+    EXPECT_EQ(palette.options[OO_COLORS], colors);
+    EXPECT_EQ(bar->CounterText(true).trimmed().toInt(), colors);
+    QTest::mouseMove(&Strip(), grab - QPoint(0, 9));
+    QTest::mouseRelease(&Strip(), Qt::LeftButton, Qt::NoModifier, grab - QPoint(0, 9));
+    EXPECT_EQ(palette.middle[1].weight, weight);
+}
+
+// Holding a channel button, Shift turns the adjustment into a decrease wherever the keyboard
+// focus is (here in another window).
+TEST_F(PaletteBarTest, ShiftReversesAHeldChannelWhereverTheFocusIs)
+{
+    const uint32_t saved = GlobalFlags.load();
+    GlobalFlags = saved | GF_BUTTON_PALETTE;
+    Picture buttons;
+    buttons.Reset(&BuiltInTemplate(TemplateId::Design));
+    buttons.middle[0].color = 0x000080;
+    CPaletteBar buttonBar(buttons, nullptr);
+    buttonBar.ConnectPalette(std::span<PaletteEntry, 3>(spares.data(), 3));
+    buttonBar.resize(buttonBar.minimumSizeHint().expandedTo(buttonBar.minimumSize()));
+    buttonBar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buttonBar));
+    CPaletteStrip& strip = buttonBar.Strip();
+    auto centre = [&](int32_t row, int32_t cell) {
+        const PixelRect r = strip.Model().CellRect(CellCode(row, cell));
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    int32_t red = -1;
+    for (int32_t cell = 0; cell < strip.Model().CellCount(STRIP_ROW_CHANNELS); ++cell)
+        if ((strip.Model().Entry(CellCode(STRIP_ROW_CHANNELS, cell))->weight & CELL_CHANNEL_MASK) == 4) red = cell;
+    ASSERT_GE(red, 0);
+
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.setFocus();
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, centre(STRIP_ROW_PALETTE, 0));
+    ASSERT_EQ(strip.Model().Selected(), CellCode(STRIP_ROW_PALETTE, 0));
+    QTest::mouseMove(&strip, centre(STRIP_ROW_CHANNELS, red));
+    QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, centre(STRIP_ROW_CHANNELS, red));
+    ASSERT_EQ(strip.Model().TransferMode(), 1);
+    EXPECT_EQ(buttons.middle[0].color, 0x000081u);
+    QTest::keyPress(&elsewhere, Qt::Key_Shift);
+    for (int k = 0; k < kRepeatWaitSteps; ++k)
+        strip.Tick();
+    EXPECT_EQ(buttons.middle[0].color, 0x000080u);
+    QTest::keyRelease(&elsewhere, Qt::Key_Shift);
+    strip.Tick();
+    EXPECT_EQ(buttons.middle[0].color, 0x000081u);
+    QTest::mouseRelease(&strip, Qt::LeftButton, Qt::NoModifier, centre(STRIP_ROW_CHANNELS, red));
+    GlobalFlags = saved;
 }
 
 TEST_F(PaletteBarTest, SpareColoursAreTheFramesOwn)
@@ -194,6 +277,14 @@ TEST_F(PaletteBarTest, PaintsTheGraphTheMarkerAndTheButtons)
     // The graph inverts the white cell under it.
     const std::vector<StripPoint> graph = Strip().Model().WeightGraph(STRIP_ROW_PALETTE);
     EXPECT_EQ(QColor(image.pixel(graph[1].x, graph[1].y)), QColor(Qt::black));
+    // The reset button shows its chevrons at the bar's default size.
+    const PixelRect reset = Strip().Model().CellRect(CellCode(STRIP_ROW_RESET, 0));
+    EXPECT_GT(Strip().Model().ChevronHalfSize(STRIP_ROW_RESET), 0) << reset.Width() << "x" << reset.Height();
+    int black = 0;
+    for (int y = reset.top + 2; y < reset.bottom - 2; ++y)
+        for (int x = reset.left + 2; x < reset.right - 2; ++x)
+            black += QColor(image.pixel(x, y)) == QColor(Qt::black);
+    EXPECT_GE(black, 5);
 }
 
 // The bar with and without flat bars: its tool group, the two groups' layout and help.

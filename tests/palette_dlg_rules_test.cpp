@@ -314,6 +314,21 @@ TEST(DigitDragTest, DraggingTheTensOfIteratStopsAtNine)
     EXPECT_EQ(seen.back(), 1094);
     drag.Release();
 
+    // Escape puts back the value of the press and ends the drag.
+    EXPECT_FALSE(drag.Cancel().has_value());
+    drag.Press(1, 500, palette.options[OO_ITERAT]);
+    for (int32_t y = 501; y < 510; ++y)
+        if (const std::optional<int32_t> amount = drag.Move(y))
+            editor.StepOption(OO_ITERAT, *amount, STEP_DIGIT);
+    EXPECT_EQ(palette.options[OO_ITERAT], 1090);
+    const std::optional<int32_t> back = drag.Cancel();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(drag.Digit(), 0);
+    EXPECT_FALSE(drag.Move(400).has_value());
+    editor.StepOption(OO_ITERAT, 0, STEP_DIGIT);
+    editor.StepOption(OO_ITERAT, *back, STEP_ABSOLUTE);
+    EXPECT_EQ(palette.options[OO_ITERAT], 1094);
+
     // The hundreds digit is 0: dragging it down leaves the value.
     drag.Press(3, 500);
     for (int32_t y = 501; y < 510; ++y)

@@ -579,6 +579,35 @@ TEST_F(PaletteDlgTest, HoverPadsTheDigitAndADragStepsIt)
     EXPECT_EQ(dialog->Control(IDC_PAL_ITERAT)->cursor().shape(), Qt::BitmapCursor);
 }
 
+// Escape during a digit drag puts the value of the press back; the dialog stays open, and the
+// next Escape closes it as usual.
+TEST_F(PaletteDlgTest, EscapeDuringADigitDragPutsTheValueBack)
+{
+    Open();
+    ASSERT_TRUE(editor.StepOption(OO_ITERAT, 1024, STEP_ABSOLUTE));
+    dialog->Refresh();
+    QLabel* label = dialog->ControlAs<QLabel>(IDC_PAL_ITERAT);
+    const QFontMetrics metrics(label->font());
+    const int right = label->contentsRect().right() + 1 - label->indent();
+    const QPoint tens(right - metrics.horizontalAdvance(QStringLiteral("2")) - 2 - 1, label->height() / 2);
+    Mouse(IDC_PAL_ITERAT, QEvent::MouseMove, tens, Qt::NoButton);
+    Mouse(IDC_PAL_ITERAT, QEvent::MouseButtonPress, tens, Qt::LeftButton);
+    for (int k = 1; k <= 4; ++k)
+        Mouse(IDC_PAL_ITERAT, QEvent::MouseMove, tens - QPoint(0, k), Qt::LeftButton);
+    ASSERT_EQ(Option(OO_ITERAT), 1044);
+    // The key goes to whatever has the focus.
+    QWidget* focus = dialog->Control(IDC_PAL_EXIT);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Option(OO_ITERAT), 1024);
+    EXPECT_EQ(Text(IDC_PAL_ITERAT), "1024");
+    Mouse(IDC_PAL_ITERAT, QEvent::MouseMove, tens - QPoint(0, 8), Qt::LeftButton);
+    Mouse(IDC_PAL_ITERAT, QEvent::MouseButtonRelease, tens - QPoint(0, 8), Qt::NoButton);
+    EXPECT_EQ(Option(OO_ITERAT), 1024);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(PaletteDlgTest, TheLargeDialogTakesTheSystemFont)
 {
     Open();

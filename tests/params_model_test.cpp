@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/picture.h"
+#include "numbers/format.h"
 
 namespace zel {
 namespace {
@@ -185,6 +186,72 @@ TEST_F(ParamsModelTest, EmptyOrInfiniteWindowsAreRefused)
     TypeAt(1, "1e308");   // the centre plus the range overflows
     EXPECT_FALSE(model.CheckWindow());
     EXPECT_EQ(model.Selected(), 1);
+}
+
+// A window whose bounds are finite but whose centre or range, taken back from the bounds,
+// overflows: the next dialog would show "inf" and refuse it. Refused now, at the slot to blame.
+TEST_F(ParamsModelTest, WindowsThatDoNotComeBackFromTheirBoundsAreRefused)
+{
+    struct Case {
+        std::string centre, range;
+        int32_t faultPosition;   // -1: accepted
+    };
+    for (const Case& c : std::vector<Case>{
+             {"1e308", "1e300", 0},    // xmax + xmin overflows
+             {"-1e308", "1e300", 0},
+             {"0", "1e308", 1},        // xmax - xmin overflows
+             {"1e307", "8e307", -1},
+             {"0", "8e307", -1},
+         }) {
+        SCOPED_TRACE(c.centre + " " + c.range);
+        Open(mandelbrot);
+        TypeAt(0, c.centre);
+        TypeAt(1, c.range);
+        TypeAt(2, "0");
+        EXPECT_EQ(model.CheckWindow(), c.faultPosition < 0);
+        if (c.faultPosition < 0) {
+            Picture target;
+            model.WriteWindow(target);
+            ParamsModel again;
+            again.ParamsFromPicture(target);
+            EXPECT_TRUE(std::isfinite(again.Slot(0).value));
+            EXPECT_TRUE(std::isfinite(again.Slot(1).value));
+        } else {
+            EXPECT_EQ(model.Selected(), c.faultPosition);
+            EXPECT_EQ(model.EditState(), PARAMS_NOT_ACCEPTABLE);
+        }
+    }
+}
+
+// After a refusal the selection moves to the slot at fault; every row must then show the value
+// its slot holds, including the one that was being edited when "EX" was pressed.
+TEST_F(ParamsModelTest, AfterARefusalEveryRowShowsWhatIsStored)
+{
+    struct Case {
+        std::vector<std::pair<int32_t, std::string>> typed;   // position and text, in order
+        int32_t faultPosition;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{1, "0"}, {0, "3"}}, 1},
+             {{{0, "7"}, {3, "0"}, {0, "1e3"}}, 3},
+             {{{3, "-0"}, {2, "1e-3"}, {1, "0.25"}}, 3},
+         }) {
+        SCOPED_TRACE(c.typed.back().second);
+        Open(mandelbrot);
+        for (const auto& [position, text] : c.typed)
+            TypeAt(position, text);
+        ASSERT_FALSE(model.CheckWindow());
+        ASSERT_EQ(model.Selected(), c.faultPosition);
+        for (int32_t r = 0; r < kParamRows; ++r) {
+            const int32_t p = model.Selected() + r - kParamRows / 2;
+            if (p < 0 || p >= model.ParamCount() || r == kParamRows / 2)
+                continue;
+            const int slot = p;   // the Mandelbrot method keeps slots in display order
+            EXPECT_EQ(model.Rows()[std::size_t(r)].value, FormatReal(model.Slot(slot).value, 0x40016))
+                << "row " << r;
+        }
+        EXPECT_EQ(model.EditText(), FormatReal(model.Slot(c.faultPosition).value, 0x40016));
+    }
 }
 
 TEST_F(ParamsModelTest, NoParameters)

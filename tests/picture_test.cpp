@@ -164,6 +164,31 @@ TEST(PictureResetTest, TemplateWindowFilterAndSpecials)
     EXPECT_EQ(p.top[1].color, 0xC04040u);
 }
 
+TEST(PictureLimitTest, LimitAndTopSpanSaturateAtThe32BitBounds)
+{
+    struct Case {
+        int32_t iterat, expand, upper;
+        int32_t limit;
+        int64_t topSpan;
+    };
+    const Case cases[] = {
+        {500, 1, 495, 500, 5},
+        {500, 3, 1400, 1500, 100},
+        {100, 0, 0, 0, 0},  // values are colours: no limit value
+        {kMaxLimit, kMaxExpand, 2, INT32_MAX, int64_t(INT32_MAX) - 2},
+        {-kMaxLimit, kMaxExpand, 0, INT32_MIN, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        Picture p;
+        p.options[OO_ITERAT] = c.iterat;
+        p.options[OO_EXPAND] = c.expand;
+        p.options[OO_UPPER] = c.upper;
+        EXPECT_EQ(LimitValue(p), c.limit) << c.iterat << " x " << c.expand;
+        EXPECT_EQ(LimitValue(c.iterat, c.expand), c.limit);
+        EXPECT_EQ(TopSpan(p), c.topSpan) << c.iterat << " x " << c.expand;
+    }
+}
+
 TEST(PictureCopyTest, CopiesEveryField)
 {
     Picture source;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <ios>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -278,6 +280,89 @@ TEST_F(SafeFileTest, StaleTemporariesOfTheTargetAreRemoved)
                              "other.bmp.~0123456789ab", "pic.bmp", "pic.bmp.tmp",
                              "pic.bmp.~00000000000f", "pic.bmp.~0123456789AB",
                              "pic.bmp.~0123456789a", "pic.bmp.~ba9876543210"}));
+}
+
+// Taken as the test program starts, within microseconds of the writers' own start moment.
+const timespec kTestStart = [] {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+// A writer killed in the same second as this program started: its temporary file is older
+// than the program all the same, and goes.
+TEST_F(SafeFileTest, StaleTemporaryOfTheSameSecondIsRemoved)
+{
+    ASSERT_GT(kTestStart.tv_nsec, 0);
+    WriteBytes(PathOf("pic.bmp.~0123456789ab"), "left over");
+    const timespec times[2] = {{0, UTIME_OMIT}, {kTestStart.tv_sec, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("pic.bmp.~0123456789ab").c_str(), times, 0), 0);
+    EXPECT_TRUE(WriteFileSafely(PathOf("pic.bmp"), "new").ok);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
+
+    // The same for a program's start-up, before it writes anything.
+    WriteBytes(PathOf("pic.bmp.~0123456789ab"), "left over");
+    ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("pic.bmp.~0123456789ab").c_str(), times, 0), 0);
+    RemoveStaleTemporaries(PathOf("pic.bmp"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
+}
+
+// A writer killed before its rename leaves its temporary file: it must show nobody what the
+// file it was to replace hid. Seen before the rename, its rights are at most the old file's.
+TEST_F(SafeFileTest, TemporaryNeverHasMoreRightsThanTheReplacedFile)
+{
+    const mode_t mask = ::umask(022);
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0400), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        const std::string path = PathOf("private.zel");
+        WriteBytes(path, "secret");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        SafeFileWriter writer;
+        ASSERT_TRUE(writer.Open(path));
+        struct stat info {};
+        ASSERT_EQ(::stat(writer.TemporaryPath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777 & ~mode, 0u) << std::oct << (info.st_mode & 0777);
+        writer.Stream() << "new secret";
+        ASSERT_TRUE(writer.Commit().ok);
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode);
+        ::chmod(path.c_str(), 0600);
+        fs::remove(path);
+    }
+    // A new file's temporary has the rights the new file will have.
+    SafeFileWriter writer;
+    ASSERT_TRUE(writer.Open(PathOf("new.zel")));
+    struct stat info {};
+    ASSERT_EQ(::stat(writer.TemporaryPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ::umask(mask);
+}
+
+// A write past the file-size limit fails like a full disk, with the signal left at its default:
+// the program reports it and goes on, the old file stays and the temporary file goes. In a
+// child process, so the limit and the signal touch nothing else.
+TEST_F(SafeFileTest, FileSizeLimitFailsTheWriteInsteadOfEndingTheProgram)
+{
+    const std::string path = PathOf("doc.zel");
+    WriteBytes(path, "the only good copy");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const SafeWriteResult r = WriteFileSafely(path, std::string(100000, 'z'));
+        const bool asExpected = !r.ok && r.error == EFBIG && r.message == "No free space on disk. " + path;
+        ::_exit(asExpected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(path), "the only good copy");
+    EXPECT_EQ(FilesInDir(), 1u);
 }
 
 TEST_F(SafeFileTest, AFailedWriteIsReportedAtCommit)

@@ -9,6 +9,7 @@
 
 #include "model/global_flags.h"
 #include "platform/settings_store.h"
+#include "fifo_guard.h"
 #include "temp_folder.h"
 
 namespace zel {
@@ -238,7 +239,18 @@ TEST_F(PrepareSettingsFileTest, MissingFoldersAndFileAreCreatedButNotRead)
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(fs::file_size(file), 0u);
     EXPECT_FALSE(fs::is_directory(file));
-    EXPECT_EQ(PrepareSettingsFile(file.string(), scratch), GF_SETTINGS_OK | GF_READ_SETTINGS);
+}
+
+// An empty file holds no settings yet (a start that ended before the first write leaves one):
+// it is used, but there is nothing to read from it.
+TEST_F(PrepareSettingsFileTest, AnEmptyFileIsUsedButNotRead)
+{
+    const fs::path file = root / "ZelIni.Zel";
+    std::ofstream(file).flush();
+    ASSERT_EQ(fs::file_size(file), 0u);
+    std::string scratch;
+    EXPECT_EQ(PrepareSettingsFile(file.string(), scratch), GF_SETTINGS_OK);
+    EXPECT_EQ(scratch, "");
 }
 
 TEST_F(PrepareSettingsFileTest, FolderThatCannotBeCreatedIsNamed)
@@ -257,6 +269,19 @@ TEST_F(PrepareSettingsFileTest, FileThatCannotBeCreatedIsNamed)
     std::string scratch;
     EXPECT_EQ(PrepareSettingsFile(file.string(), scratch), 0u);
     EXPECT_EQ(scratch, "Can't open " + file.string());
+}
+
+TEST_F(PrepareSettingsFileTest, FifoIsRefusedWithoutWaiting)
+{
+    const fs::path file = root / "ZelIni.Zel";
+    ASSERT_TRUE(MakeFifo(file.string()));
+    std::string scratch;
+    uint32_t result = 1;
+    EXPECT_TRUE(EndsWithoutWaitingOn(file.string(),
+                                     [&] { result = PrepareSettingsFile(file.string(), scratch); }));
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(scratch, "Can't open " + file.string());
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 TEST_F(PrepareSettingsFileTest, EmptyPathFails)

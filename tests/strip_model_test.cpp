@@ -182,7 +182,7 @@ protected:
         strip.Relayout(185, 41);
         strip.BindRow(channels, STRIP_ROW_CHANNELS, 8);
         strip.BindRow(palette, STRIP_ROW_PALETTE, 5,
-                      [this](const StripNotice& n) { weightRequests.push_back(n); }, BAR_MIDDLE,
+                      [this](const WeightRequest& r) { weightRequests.push_back(r); }, BAR_MIDDLE,
                       kPaletteRowFlags);
         strip.BindRow(spares, STRIP_ROW_EXTRA, 3, nullptr, BAR_SPARES);
         strip.BindRow(std::span(&reset, 1), STRIP_ROW_RESET, 1);
@@ -219,7 +219,7 @@ protected:
     std::array<PaletteEntry, 3> spares{};
     PaletteEntry reset = kResetButton;
     std::vector<StripNotice> notices;
-    std::vector<StripNotice> weightRequests;
+    std::vector<WeightRequest> weightRequests;
     int changes = 0;
     bool repeating = false;
     int chooserRuns = 0;
@@ -352,6 +352,25 @@ TEST_F(StripGestureTest, ChooserWritesNoMoreCustomColoursThanTheRowHas)
     EXPECT_EQ(memory.after, (std::array<PaletteEntry, 4>{}));
 }
 
+// The reset chevrons: half the cell less 6 pixels, and where that leaves nothing, the smallest
+// pair that fits inside the button's border (3 x 3 pixels).
+TEST(StripLayoutTest, ResetChevronsShowDownToSmallButtons)
+{
+    const StripRow rows[] = {{ROW_BUTTONS | ROW_RAISED | 1}, {}};
+    PaletteEntry reset = kResetButton;
+    struct Case {
+        int32_t width, height, half;
+    };
+    for (const Case& c : {Case{40, 20, 7}, Case{9, 30, 1}, Case{8, 8, 1}, Case{7, 12, 1}, Case{6, 6, 0},
+                          Case{3, 3, 0}}) {
+        StripModel strip;
+        strip.Create(0, rows, {});
+        strip.Relayout(c.width, c.height);
+        strip.BindRow(std::span(&reset, 1), 0, 1);
+        EXPECT_EQ(strip.ChevronHalfSize(0), c.half) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(StripGestureTest, HeldChannelButtonRepeatsOnTheTick)
 {
     Build(true);
@@ -454,19 +473,61 @@ TEST_F(StripGestureTest, WeightDragMultipliers)
         EXPECT_EQ(notices.back().code, NOTICE_GRAB);
         strip.MouseMove(c.keys, h.x, h.y - 3);
         ASSERT_EQ(weightRequests.size(), 1u);
-        EXPECT_EQ(weightRequests[0].fromId, BAR_MIDDLE);
-        EXPECT_EQ(weightRequests[0].fromCell, 2);
-        EXPECT_EQ(weightRequests[0].toId, c.delta) << c.keys;
+        EXPECT_EQ(weightRequests[0], (WeightRequest{BAR_MIDDLE, 2, c.delta})) << c.keys;
         EXPECT_EQ(notices.back().code, NOTICE_DRAG);
-        EXPECT_EQ(notices.back().fromId, c.speed);
+        EXPECT_EQ(notices.back().speed, c.speed);
         EXPECT_EQ(notices.back().toCell, CellCode(STRIP_ROW_PALETTE, 2));
         // The drag is relative to the last position, down as well as up.
         strip.MouseMove(c.keys, h.x + 40, h.y - 1);
         ASSERT_EQ(weightRequests.size(), 2u);
-        EXPECT_EQ(weightRequests[1].toId, -c.delta * 2 / 3);
-        EXPECT_EQ(weightRequests[1].fromCell, 2);
+        EXPECT_EQ(weightRequests[1], (WeightRequest{BAR_MIDDLE, 2, -c.delta * 2 / 3}));
         strip.ButtonUp(c.keys, h.x, h.y - 1);
         EXPECT_EQ(strip.DragCell(), kNoCell);
+    }
+}
+
+// The pointer cannot be held inside the strip: movement beyond its edges counts as if it
+// stopped at the edge, so one wild move cannot take a weight to its bound. Escape during the
+// drag puts the weight back as it was at the press.
+TEST_F(StripGestureTest, WeightDragStaysWithinTheStripAndEscapePutsItBack)
+{
+    strip.BindRow(palette, STRIP_ROW_PALETTE, 5,
+                  [this](const StripNotice& n) {
+                      weightRequests.push_back(n);
+                      int32_t& weight = palette[size_t(n.fromCell)].weight;
+                      weight = std::max(1, weight + n.toId);
+                  },
+                  BAR_MIDDLE, kPaletteRowFlags);
+    palette[2].weight = 65;
+    for (uint32_t keys : {0u, uint32_t(STRIP_SHIFT)}) {
+        SCOPED_TRACE(keys);
+        const int32_t factor = keys ? kDragShiftFactor : 1;
+        weightRequests.clear();
+        EXPECT_FALSE(strip.CancelDrag());   // nothing to cancel
+        const StripPoint h = strip.HandleOf(CellCode(STRIP_ROW_PALETTE, 2))->centre;
+        strip.MouseMove(keys, h.x, h.y);
+        strip.ButtonDown(keys, h.x, h.y);
+        strip.MouseMove(keys, h.x, 400);   // far below the strip (41 pixels high)
+        ASSERT_EQ(weightRequests.size(), 1u);
+        EXPECT_EQ(weightRequests[0].toId, (h.y - 40) * factor);
+        strip.MouseMove(keys, h.x, 900);   // still beyond the edge: no change
+        EXPECT_EQ(weightRequests.size(), 1u);
+        strip.MouseMove(keys, h.x, -300);  // across the whole strip to beyond its top
+        ASSERT_EQ(weightRequests.size(), 2u);
+        EXPECT_EQ(weightRequests[1].toId, 40 * factor);
+        EXPECT_NE(palette[2].weight, 65);
+
+        const size_t noticesBefore = notices.size();
+        EXPECT_TRUE(strip.CancelDrag());
+        EXPECT_EQ(palette[2].weight, 65);
+        EXPECT_EQ(strip.DragCell(), kNoCell);
+        EXPECT_GT(notices.size(), noticesBefore);
+        EXPECT_NE(notices.back().code, NOTICE_DRAG);
+        const size_t requests = weightRequests.size();
+        strip.MouseMove(keys, h.x, 10);    // the drag is over
+        strip.ButtonUp(keys, h.x, 10);
+        EXPECT_EQ(weightRequests.size(), requests);
+        EXPECT_EQ(palette[2].weight, 65);
     }
 }
 

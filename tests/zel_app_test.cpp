@@ -2,21 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "document/zel_doc.h"
 #include "engine/render_worker.h"
+#include "fifo_guard.h"
 #include "frame_stubs.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
 #include "platform/qt_settings_store.h"
 #include "platform/shell_registration.h"
+#include "shell/startup_rules.h"
 #include "shell/app_state.h"
 #include "shell/main_frame.h"
 
@@ -160,6 +171,58 @@ TEST_F(ZelAppTest, AMissingSettingsFileIsCreatedButNotRead)
     EXPECT_TRUE(App().messageText.Empty());
 }
 
+// A settings file that had to be made holds a whole settings document at once, so a start after
+// an exit that never wrote it finds a document, not an empty file; an empty file left by such an
+// exit is taken as holding nothing yet.
+TEST_F(ZelAppTest, ASettingsFileIsNeverLeftEmpty)
+{
+    const QString settings = dir.filePath("data/Quillfen/Zel/ZelIni.Zel");
+    for (bool emptyFirst : {false, true}) {
+        SCOPED_TRACE(emptyFirst);
+        QFile::remove(settings);
+        if (emptyFirst) WriteFile("data/Quillfen/Zel/ZelIni.Zel", QByteArray());
+        WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+        Start();
+        EXPECT_TRUE(App().messageText.Empty()) << App().messageText.Text();
+        EXPECT_GT(QFileInfo(settings).size(), 0);
+        app.reset();   // no close: the window never wrote the file
+        Start();
+        EXPECT_TRUE(App().messageText.Empty()) << App().messageText.Text();
+        EXPECT_TRUE(Flags() & GF_SETTINGS_READ);
+        app.reset();
+    }
+}
+
+// A settings file that is a FIFO would hold the start before any window; it is refused with an
+// Urgent line and the program starts.
+TEST_F(ZelAppTest, ASettingsFileThatIsAFifoIsRefusedAndTheProgramStarts)
+{
+    const QString fifo = dir.filePath("data/Quillfen/Zel/ZelIni.Zel");
+    QDir().mkpath(QFileInfo(fifo).path());
+    ASSERT_TRUE(MakeFifo(fifo.toStdString()));
+    WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+    EXPECT_TRUE(EndsWithoutWaitingOn(fifo.toStdString(), [&] { Start(); }));
+    EXPECT_EQ(App().messageText.Text(), ("Can't open " + fifo).toStdString());
+    EXPECT_TRUE(UrgentShown(*app));
+    EXPECT_FALSE(Flags() & GF_SETTINGS_OK);
+}
+
+// A save of the settings file killed before its end leaves a temporary file beside it; the next
+// start removes it.
+TEST_F(ZelAppTest, StartUpRemovesWhatAKilledSaveOfTheSettingsFileLeft)
+{
+    const QString stale = WriteFile("data/Quillfen/Zel/ZelIni.Zel.~0123456789ab", "half a file");
+    const QString other = WriteFile("data/Quillfen/Zel/notes.~0123456789ab", "not ours");
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    for (const QString& file : {stale, other})
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.toLocal8Bit().constData(), times, 0), 0);
+    WriteStore("[Settings]\nGlobalFlags=65536\nZelIni=${XDG_DATA_HOME}/Quillfen/Zel/ZelIni.Zel\n");
+    Start();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(Flags() & GF_SETTINGS_OK);
+}
+
 TEST_F(ZelAppTest, TheViewHearsTheFirstIdleOnce)
 {
     CZelApp& app = Start();
@@ -261,6 +324,7 @@ TEST_F(ZelAppTest, ADocumentSavedClosedAndReopenedHasTheSamePictures)
 
 TEST_F(ZelAppTest, AForeignFileIsReportedAndChangesNothing)
 {
+    WriteStore("[Settings]\nGlobalFlags=1073741824\n");   // registered, so the recent files are kept
     Start();
     AddPictures(2);
     const QString mine = dir.filePath("mine.zel");
@@ -359,6 +423,80 @@ TEST(QtSettingsStoreTest, ValuesRoundTripAndHandWrittenListsReadBack)
     EXPECT_EQ(store.ReadText("BitmapFile"), std::nullopt);
     EXPECT_TRUE(store.RemoveKey());
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// "Unregister" removes the key; the company's folder goes with it unless it holds more.
+TEST(QtSettingsStoreTest, RemovingTheKeyLeavesNoEmptyCompanyFolder)
+{
+    QTemporaryDir dir;
+    const QString company = dir.filePath("Quillfen");
+    for (bool otherFile : {false, true}) {
+        SCOPED_TRACE(otherFile);
+        ASSERT_TRUE(QDir().mkpath(company));
+        QFile other(company + "/Other.conf");
+        if (otherFile) {
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.close();
+        }
+        {
+            QtSettingsStore store(company + "/Zel.conf");
+            ASSERT_TRUE(store.WriteNumber("GlobalFlags", 0x40010400));
+            EXPECT_TRUE(store.RemoveKey());
+        }
+        EXPECT_FALSE(QFile::exists(company + "/Zel.conf"));
+        EXPECT_EQ(QFileInfo::exists(company), otherFile);
+        QDir(company).removeRecursively();
+    }
+}
+
+// Qt's own dialogs write their state (file dialog history, custom colours) through QSettings
+// in the user's configuration; until the user registers it goes to a scratch folder.
+TEST(QtSettingsStoreTest, ToolkitStateStaysOffTheDiskUntilRegistered)
+{
+    QTemporaryDir config;
+    KeepToolkitSettings(true);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, config.path());
+    const QString toolkitFile = config.filePath("QtProject.conf");
+    auto writeToolkitState = [] {
+        QColorDialog::setCustomColor(0, QColor(1, 2, 3));
+        QColorDialog chooser;
+        QTimer::singleShot(0, &chooser, &QDialog::accept);
+        chooser.exec();
+        QFileDialog files(nullptr, "Open", QDir::tempPath());
+        QTimer::singleShot(0, &files, &QDialog::reject);
+        files.exec();
+    };
+
+    KeepToolkitSettings(false);
+    writeToolkitState();
+    EXPECT_FALSE(QFile::exists(toolkitFile));
+    EXPECT_TRUE(QDir(config.path()).isEmpty());
+
+    KeepToolkitSettings(true);
+    writeToolkitState();
+    EXPECT_TRUE(QFile::exists(toolkitFile));
+// A configuration file that is not a plain file is never opened: reading a FIFO would wait for
+// a writer before any window shows. The store reads as one that cannot be opened.
+TEST(QtSettingsStoreTest, FifoIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Zel.conf");
+    ASSERT_TRUE(MakeFifo(file.toStdString()));
+    std::unique_ptr<QtSettingsStore> store;
+    EXPECT_TRUE(EndsWithoutWaitingOn(file.toStdString(), [&] {
+        store = std::make_unique<QtSettingsStore>(file);
+        store->Value("GlobalFlags");
+    }));
+    EXPECT_TRUE(store->KeyExists());
+    EXPECT_FALSE(store->SectionReadable());
+    EXPECT_EQ(store->Value("GlobalFlags"), std::nullopt);
+    EXPECT_FALSE(store->SetValue("GlobalFlags", "1"));
+    uint32_t flags = 0;
+    int32_t announce = 0;
+    StoredSettings stored;
+    EXPECT_EQ(ReadStoredSettings(*store, flags, announce, stored), CantOpenKeyMessage());
+    EXPECT_TRUE(QFileInfo(file).exists());
 }
 
 }  // namespace

@@ -456,14 +456,38 @@ TEST_F(ZelViewTest, ResizeRendersAgainAtTheNewSize)
     EXPECT_EQ(view->Surface().PixelAt(120, 80), AppPictures()[AP_ANNOUNCE].upperColor.color);
 }
 
-TEST_F(ZelViewTest, DestroyedWhileRenderingStopsTheWorkerFirst)
+// Counts the jobs under way as the engine goes, which happens when the view is destroyed.
+class WatchedEngine : public CountingEngine {
+public:
+    JobResult DrawJob(const PipelineJob& job, const PipelineHooks& hooks) override
+    {
+        ++running;
+        const JobResult result = CountingEngine::DrawJob(job, hooks);
+        --running;
+        return result;
+    }
+    ~WatchedEngine() override { runningAtEnd = running.load(); }
+
+    std::atomic<int> running{0};
+    static inline int runningAtEnd = -1;
+};
+
+class ZelViewTeardownTest : public ViewFixture<WatchedEngine> {
+protected:
+    ZelViewTeardownTest() : ViewFixture(200, 150) {}
+};
+
+TEST_F(ZelViewTeardownTest, DestroyedWhileRenderingStopsTheWorkerFirst)
 {
     StartUp();
     Picture& announce = AppPictures()[AP_ANNOUNCE];
     announce.options[OO_ITERAT] = 20000;
     view->ViewCommand(VC_REDRAW);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->running > 0; }, kPatienceMs));
+    WatchedEngine::runningAtEnd = -1;
     view.reset();
-    SUCCEED();
+    // The engine went with the view, and no job of it was still drawing then.
+    EXPECT_EQ(WatchedEngine::runningAtEnd, 0);
 }
 
 TEST_F(ZelViewTest, AfterStopWorkerCommandsNoLongerRender)

@@ -118,8 +118,10 @@ uint32_t CZelView::GalleryCommand(int32_t code)
 {
     GlobalFlags &= ~GF_RECORD_STATS;
     if (code < 0) {
-        // The running render paints placeholders for the thumbnails left.
+        // The running render paints placeholders for the thumbnails left, starting with the
+        // one being drawn.
         viewFlags_ |= VF_SKIP_THUMBNAILS;
+        worker_->BreakRow();
         return viewFlags_;
     }
     if (viewFlags_ & VF_PREVIEW)

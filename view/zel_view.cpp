@@ -527,6 +527,11 @@ void CZelView::SetExportDialog(CBitmapDlg* dialog)
     exportDialog_ = dialog;
 }
 
+void CZelView::BreakExportRow()
+{
+    worker_->BreakRow();
+}
+
 TickHooks* CZelView::ExportTicks()
 {
     return frame_ != nullptr ? frame_->Ticks() : nullptr;

@@ -92,6 +92,7 @@ public:
     int32_t ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY) override;
     TickHooks* ExportTicks() override;
     void SetExportDialog(CBitmapDlg* dialog) override;
+    void BreakExportRow() override;
     // The active palette was edited: a "Try" result on the screen is drawn again with it.
     void PaletteEdited();
 

@@ -1,0 +1,2 @@
+#include "shell/frame.cxx"
+#include <view/pane.h>

@@ -1,0 +1,5 @@
+#include "view/pane.h"
+
+#include <vector>
+
+#include <engine/maths.hpp>
