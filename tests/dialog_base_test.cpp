@@ -221,7 +221,7 @@ TEST(ResourcesTest, EveryResourceIsThere)
     for (int32_t number : {kIconProgram, kIconDocuments}) {
         const QIcon icon = ZelIcon(number);
         EXPECT_FALSE(icon.isNull()) << number;
-        EXPECT_EQ(icon.availableSizes().size(), 2) << number;
+        EXPECT_EQ(icon.availableSizes().size(), 3) << number;
     }
     for (int32_t number : {kCursorView, kCursorStrip, kCursorWeight, kCursorDigits}) {
         const QCursor cursor = ZelCursor(number);

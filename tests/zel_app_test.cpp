@@ -476,6 +476,8 @@ TEST(QtSettingsStoreTest, ToolkitStateStaysOffTheDiskUntilRegistered)
     KeepToolkitSettings(true);
     writeToolkitState();
     EXPECT_TRUE(QFile::exists(toolkitFile));
+}
+
 // A configuration file that is not a plain file is never opened: reading a FIFO would wait for
 // a writer before any window shows. The store reads as one that cannot be opened.
 TEST(QtSettingsStoreTest, FifoIsRefusedWithoutWaiting)
