@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QTranslator>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
 #include "platform/resources.h"
+#include "platform/qt_translations.h"
 #include "platform/shell_registration.h"
 #include "shell/app_state.h"
 #include "shell/doc_host.h"
@@ -156,6 +158,9 @@ int RunZelWindow(int argc, char** argv)
     QApplication application(argc, argv);
     application.setWindowIcon(ZelIcon(kIconProgram));
     QGuiApplication::setDesktopFileName(QLatin1String(kDesktopAppId));
+    // Qt's standard dialogs follow the desktop's language; zel's own texts stay as they are.
+    QTranslator qtTexts;
+    InstallQtTranslations(qtTexts);
     QtSettingsStore store;
     CZelApp app(store);
     // "--" ends the options: what follows is a file name, whatever it looks like.
