@@ -31,15 +31,21 @@ constexpr std::size_t kRandomDigits = 12;
 constexpr const char* kTemporaryMark = ".~";
 constexpr int kTemporaryTries = 16;
 
-timespec Now()
+// The clock file systems stamp files with: a coarse one, a few milliseconds behind the precise
+// clock, so a file written just after a precise reading can carry an earlier time stamp.
+timespec FileClockNow()
 {
     timespec now {};
+#ifdef CLOCK_REALTIME_COARSE
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
     ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
     return now;
 }
 
 // Temporary files last changed before this moment were left by a writer that is gone.
-const timespec kProgramStart = Now();
+const timespec kProgramStart = FileClockNow();
 
 bool Before(const timespec& a, const timespec& b)
 {

@@ -780,7 +780,7 @@ bool StripModel::CancelDrag()
     Row& row = RowOf(cell);
     const int32_t delta = dragPressWeight_ - Entry(cell)->weight;
     if (delta != 0 && row.weightCallback) {
-        row.weightCallback({NOTICE_DRAG, row.desc.id, cell & 0xFF, delta, 0});
+        row.weightCallback({row.desc.id, cell & 0xFF, delta});
         Changed();
     }
     Repaint();

@@ -37,15 +37,21 @@ constexpr char kTemporaryMark[] = ".~";
 constexpr size_t kRandomDigits = 12;
 
 #ifdef KRESK_HAVE_FSYNC
-timespec Now()
+// The coarse clock that file systems stamp files with: a precise reading can be a few
+// milliseconds ahead of the stamp of a file written just after it.
+timespec FileClockNow()
 {
     timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
     ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
     return now;
 }
 
 // Temporary files last changed before this moment were left by a save that was killed.
-const timespec kProgramStart = Now();
+const timespec kProgramStart = FileClockNow();
 
 bool Before(const timespec& a, const timespec& b)
 {

@@ -492,10 +492,10 @@ TEST_F(StripGestureTest, WeightDragMultipliers)
 TEST_F(StripGestureTest, WeightDragStaysWithinTheStripAndEscapePutsItBack)
 {
     strip.BindRow(palette, STRIP_ROW_PALETTE, 5,
-                  [this](const StripNotice& n) {
-                      weightRequests.push_back(n);
-                      int32_t& weight = palette[size_t(n.fromCell)].weight;
-                      weight = std::max(1, weight + n.toId);
+                  [this](const WeightRequest& r) {
+                      weightRequests.push_back(r);
+                      int32_t& weight = palette[size_t(r.cell)].weight;
+                      weight = std::max(1, weight + r.delta);
                   },
                   BAR_MIDDLE, kPaletteRowFlags);
     palette[2].weight = 65;
@@ -509,12 +509,12 @@ TEST_F(StripGestureTest, WeightDragStaysWithinTheStripAndEscapePutsItBack)
         strip.ButtonDown(keys, h.x, h.y);
         strip.MouseMove(keys, h.x, 400);   // far below the strip (41 pixels high)
         ASSERT_EQ(weightRequests.size(), 1u);
-        EXPECT_EQ(weightRequests[0].toId, (h.y - 40) * factor);
+        EXPECT_EQ(weightRequests[0].delta, (h.y - 40) * factor);
         strip.MouseMove(keys, h.x, 900);   // still beyond the edge: no change
         EXPECT_EQ(weightRequests.size(), 1u);
         strip.MouseMove(keys, h.x, -300);  // across the whole strip to beyond its top
         ASSERT_EQ(weightRequests.size(), 2u);
-        EXPECT_EQ(weightRequests[1].toId, 40 * factor);
+        EXPECT_EQ(weightRequests[1].delta, 40 * factor);
         EXPECT_NE(palette[2].weight, 65);
 
         const size_t noticesBefore = notices.size();
