@@ -282,7 +282,7 @@ int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
         if (rightHeld_ && selectedThumb_ >= 0) {
             rightHeld_ = false;
             leftDrag_ = false;
-            const QPoint screen = mapToGlobal(QPoint(x, y));
+            const QPoint screen = mapToGlobal(QPointF(x, y) / devicePixelRatioF()).toPoint();
             int32_t answer = ERASEDLG_NONE;
             if (askDeleteOrErase) {
                 answer = askDeleteOrErase(screen);

@@ -47,12 +47,20 @@ constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 constexpr uint32_t kExportFlags = JOB_LAYOUT | JobFlags(0, 0, 0, 0);
 constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
 
+// The view computes and paints in device pixels, so that the picture's pixel grid is the
+// screen's on a scaled (HiDPI) screen as well.
 QSize ScreenSize(const QWidget* widget)
 {
     const QScreen* screen = widget->screen();
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->size() : QSize(1024, 768);
+    return screen != nullptr ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()
+                             : QSize(1024, 768);
+}
+
+QSize DeviceSize(const QWidget* widget)
+{
+    return (QSizeF(widget->size()) * widget->devicePixelRatioF()).toSize();
 }
 
 }  // namespace
@@ -212,7 +220,8 @@ void CZelView::RelayoutClient()
     PrepareBuffers(0);
     if (frame_ != nullptr)
         frame_->RefreshInterface();
-    clientRect_ = {0, 0, width(), height()};
+    const QSize device = DeviceSize(this);
+    clientRect_ = {0, 0, device.width(), device.height()};
 }
 
 void CZelView::ShowNewPicture(uint32_t status)
@@ -497,8 +506,8 @@ void CZelView::CreateBitmap()
         return;
     int32_t x = lastExportX_, y = lastExportY_;
     if (x == 0 || y == 0) {
-        x = width();
-        y = height();
+        x = DeviceSize(this).width();
+        y = DeviceSize(this).height();
     }
     CBitmapDlg dialog(*this, frame_ != nullptr ? frame_->BitmapFileName() : std::string(), x, y,
                       window());
@@ -572,7 +581,7 @@ void CZelView::PreviewBitmap()
 {
     if (document_ == nullptr || (viewFlags_ & VF_GALLERY))
         return;
-    const int32_t cw = width(), ch = height();
+    const int32_t cw = DeviceSize(this).width(), ch = DeviceSize(this).height();
     if (lastExportX_ == 0 || lastExportY_ == 0) {
         lastExportX_ = cw;
         lastExportY_ = ch;
@@ -785,7 +794,11 @@ void CZelView::paintEvent(QPaintEvent* event)
         worker_->OpenRendezvous();
     }
     QPainter painter(this);
-    surface_.Draw(painter, event->rect());
+    // Everything below is in device pixels, one to one with the screen's.
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    surface_.Draw(painter, QRectF(QPointF(event->rect().topLeft()) * ratio,
+                                  QSizeF(event->rect().size()) * ratio).toAlignedRect());
     if (viewFlags_ & VF_GALLERY)
         DrawMarks(painter);
     else if (selectionDrawn_)
@@ -819,7 +832,8 @@ void CZelView::DrawSelection(QPainter& painter) const
 void CZelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    surface_.Resize(width(), height(), kViewBackground);
+    const QSize device = DeviceSize(this);
+    surface_.Resize(device.width(), device.height(), kViewBackground);
     GlobalFlags |= GF_RECORD_STATS;
     RenderNewSize();
 }
@@ -844,7 +858,7 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
         keys |= MK_LBUTTON;
     if (event->buttons() & Qt::RightButton)
         keys |= MK_RBUTTON;
-    const QPoint at = event->position().toPoint();
+    const QPoint at = (event->position() * devicePixelRatioF()).toPoint();
     const int32_t result = MouseEvent(at.x(), at.y(), kind, keys);
     switch (kind) {
     case MOUSE_MOVE:
@@ -941,8 +955,10 @@ void CZelView::AskRepaint()
 void CZelView::FlushSurface()
 {
     const QRect dirty = surface_.TakeDirty();
-    if (!dirty.isEmpty())
-        update(dirty);
+    if (!dirty.isEmpty()) {
+        const qreal ratio = devicePixelRatioF();
+        update(QRectF(QPointF(dirty.topLeft()) / ratio, QSizeF(dirty.size()) / ratio).toAlignedRect());
+    }
 }
 
 void CZelView::PaintBackground(uint32_t colour)
