@@ -17,6 +17,7 @@ case "$mode" in
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
     scripts/package_test.sh "$dir"
+    scripts/mingw_check.sh "$dir"
     ;;
   asan)
     dir=build-asan

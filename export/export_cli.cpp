@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <signal.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,12 +14,6 @@
 #include <string_view>
 #include <utility>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "document/safe_file.h"
 #include "model/zel_version.h"
 #include "document/zel_doc.h"
@@ -30,6 +22,7 @@
 #include "export/bitmap_writer.h"
 #include "model/picture.h"
 #include "numbers/format.h"
+#include "platform/os_calls.h"
 
 namespace zel {
 
@@ -318,15 +311,6 @@ extern "C" void OnInterrupt(int)
     gInterrupted.store(1, std::memory_order_relaxed);
 }
 
-bool IsTerminal(std::FILE* stream)
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
-}
-
 }  // namespace
 
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
@@ -529,23 +513,16 @@ bool IsCommandLineRequest(int argc, const char* const* argv)
 int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
+    CommandLineIo io{std::cout, std::cerr, os::IsTerminal(stderr),
                      [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
     io.pngWriter = std::move(pngWriter);
     io.interruptRequest = &gInterrupted;
     gInterrupted.store(0, std::memory_order_relaxed);
-    // No SA_RESTART: a stop signal must also end a wait in open() or write() (a FIFO without
-    // a reader), not only the render between rows.
-    struct sigaction stop {};
-    stop.sa_handler = OnInterrupt;
-    sigemptyset(&stop.sa_mask);
-    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous[std::size(kStopSignals)] {};
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &stop, &previous[i]);
+    // A stop signal must also end a wait in open() or write() (a FIFO without a reader), not
+    // only the render between rows.
+    os::InstallStopHandler(OnInterrupt);
     const int status = RunCommandLine(args, io);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &previous[i], nullptr);
+    os::RestoreStopHandlers();
     return status;
 }
 
