@@ -12,6 +12,7 @@
 #include <string>
 
 #include "export/export_cli.h"
+#include "export/png_bands.h"
 #include "export/png_writer.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::string OwnFolder()
 int main(int argc, char** argv)
 {
     if (zel::IsCommandLineRequest(argc, argv))
-        return zel::CommandLineMain(argc, argv, zel::MakePngWriter);
+        return zel::CommandLineMain(argc, argv, zel::MakePngWriter, zel::PngFileComplete);
     const std::string folder = OwnFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "zel: cannot find the folder this program is in\n");

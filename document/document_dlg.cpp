@@ -21,28 +21,29 @@ constexpr uint32_t C(uint32_t n, uint32_t sixteenths = 0) { return MakeLayoutCod
 CDocumentDlg::CDocumentDlg(QWidget* parent, const DocumentCounts& counts, uint32_t status)
     : CDialogBase(parent)
 {
-    static const ControlSpec kControls[] = {
-        {IDC_ICON, ControlKind::Icon, "", kIconDocuments},
-        {IDC_CURRENT_LABEL, ControlKind::CentredLabel, "Current"},
-        {IDC_TOTAL_LABEL, ControlKind::CentredLabel, "Total"},
-        {IDC_DELETED_LABEL, ControlKind::CentredLabel, "Deleted"},
-        {IDC_ERASED_LABEL, ControlKind::CentredLabel, "Erased"},
-        {IDC_CURRENT, ControlKind::CentredLabel, "0"},
-        {IDC_TOTAL, ControlKind::CentredLabel, "0"},
-        {IDC_DELETED, ControlKind::CentredLabel, "0"},
-        {IDC_ERASED, ControlKind::CentredLabel, "0"},
-        {IDC_UNDELETE_GROUP, ControlKind::Group, "Undelete all"},
-        {IDC_UNDELETE_FIRST, ControlKind::Button, "First to last"},
-        {IDC_UNDELETE_LAST, ControlKind::Button, "Last to first"},
-        {IDC_DELETE_GROUP, ControlKind::Group, "Delete all"},
-        {IDC_DELETE_ALL, ControlKind::Button, "First to last"},
-        {IDC_ERASE_GROUP, ControlKind::Group, "Erase / Unerase"},
-        {IDC_ERASE_ALL, ControlKind::Button, "Erase all"},
-        {IDC_ERASE_DELETED, ControlKind::Button, "Erase all deleted"},
-        {IDC_UNERASE_LAST, ControlKind::Button, "Unerase last"},
-        {IDC_EXIT, ControlKind::Button, "EX"},
+    using K = ControlKind;
+    static const DialogRow kRows[] = {
+        {IDC_ICON, K::Icon, "", C(0, 8), C(0, 8), MakeLayoutCode(0, 32), MakeLayoutCode(0, 32), 0, kIconDocuments},
+        {IDC_CURRENT_LABEL, K::CentredLabel, "Current", C(8), C(0, 4), C(10), C(1)},
+        {IDC_TOTAL_LABEL, K::CentredLabel, "Total", C(20), C(0, 4), C(10), C(1)},
+        {IDC_DELETED_LABEL, K::CentredLabel, "Deleted", C(32), C(0, 4), C(10), C(1)},
+        {IDC_ERASED_LABEL, K::CentredLabel, "Erased", C(44), C(0, 4), C(10), C(1)},
+        {IDC_CURRENT, K::CentredLabel, "0", C(8), C(1, 6), C(10), C(1, 4)},
+        {IDC_TOTAL, K::CentredLabel, "0", C(20), C(1, 6), C(10), C(1, 4)},
+        {IDC_DELETED, K::CentredLabel, "0", C(32), C(1, 6), C(10), C(1, 4)},
+        {IDC_ERASED, K::CentredLabel, "0", C(44), C(1, 6), C(10), C(1, 4)},
+        {IDC_UNDELETE_GROUP, K::Group, "Undelete all", C(0, 8), C(3), C(18), C(6)},
+        {IDC_UNDELETE_FIRST, K::Button, "First to last", C(1, 8), C(4, 8), C(16), C(1, 12), 82},
+        {IDC_UNDELETE_LAST, K::Button, "Last to first", C(1, 8), C(6, 8), C(16), C(1, 12), 83},
+        {IDC_DELETE_GROUP, K::Group, "Delete all", C(19), C(3), C(18), C(4)},
+        {IDC_DELETE_ALL, K::Button, "First to last", C(20), C(4, 8), C(16), C(1, 12), 84},
+        {IDC_ERASE_GROUP, K::Group, "Erase / Unerase", C(37, 8), C(3), C(18), C(8)},
+        {IDC_ERASE_ALL, K::Button, "Erase all", C(38, 8), C(4, 8), C(16), C(1, 12), 85},
+        {IDC_ERASE_DELETED, K::Button, "Erase all deleted", C(38, 8), C(6, 8), C(16), C(1, 12), 86},
+        {IDC_UNERASE_LAST, K::Button, "Unerase last", C(38, 8), C(8, 8), C(16), C(1, 12), 87},
+        {IDC_EXIT, K::Button, "EX", C(24), C(8, 8), C(8), C(1, 12), 88},
     };
-    CreateControls(kControls);
+    CreateControls(kRows);
     SetCloseOnRightClick(true);
 
     // The counters sit in sunken fields under their labels.
@@ -69,54 +70,26 @@ CDocumentDlg::CDocumentDlg(QWidget* parent, const DocumentCounts& counts, uint32
     ConnectResult(IDC_ERASE_ALL, DOCDLG_ERASE_ALL);
     ConnectResult(IDC_EXIT, DOCDLG_NONE);
 
-    table_ = {{
-        {LAYOUT_WINDOW, 0, 0, 0, 0, 0},
-        {IDC_ICON, C(0, 8), C(0, 8), MakeLayoutCode(0, 32), MakeLayoutCode(0, 32), 0},
-        {IDC_CURRENT_LABEL, C(8), C(0, 4), C(10), C(1), 0},
-        {IDC_TOTAL_LABEL, C(20), C(0, 4), C(10), C(1), 0},
-        {IDC_DELETED_LABEL, C(32), C(0, 4), C(10), C(1), 0},
-        {IDC_ERASED_LABEL, C(44), C(0, 4), C(10), C(1), 0},
-        {IDC_CURRENT, C(8), C(1, 6), C(10), C(1, 4), 0},
-        {IDC_TOTAL, C(20), C(1, 6), C(10), C(1, 4), 0},
-        {IDC_DELETED, C(32), C(1, 6), C(10), C(1, 4), 0},
-        {IDC_ERASED, C(44), C(1, 6), C(10), C(1, 4), 0},
-        {IDC_UNDELETE_GROUP, C(0, 8), C(3), C(18), C(6), 0},
-        {IDC_UNDELETE_FIRST, C(1, 8), C(4, 8), C(16), C(1, 12), 82},
-        {IDC_UNDELETE_LAST, C(1, 8), C(6, 8), C(16), C(1, 12), 83},
-        {IDC_DELETE_GROUP, C(19), C(3), C(18), C(4), 0},
-        {IDC_DELETE_ALL, C(20), C(4, 8), C(16), C(1, 12), 84},
-        {IDC_ERASE_GROUP, C(37, 8), C(3), C(18), C(8), 0},
-        {IDC_ERASE_ALL, C(38, 8), C(4, 8), C(16), C(1, 12), 85},
-        {IDC_ERASE_DELETED, C(38, 8), C(6, 8), C(16), C(1, 12), 86},
-        {IDC_UNERASE_LAST, C(38, 8), C(8, 8), C(16), C(1, 12), 87},
-        {IDC_EXIT, C(24), C(8, 8), C(8), C(1, 12), 88},
-        {0},
-    }};
+    table_ = LayoutOf({LAYOUT_WINDOW, 0, 0, 0, 0, 0}, kRows);
     SetLayoutTable(table_);
 }
 
 CEraseDlg::CEraseDlg(QWidget* parent, QPoint mouse) : CDialogBase(parent), mouse_(mouse)
 {
-    static const ControlSpec kControls[] = {
-        {IDC_DELETE, ControlKind::ClickText, "Delete"},
-        {IDC_SEPARATOR, ControlKind::CentredLabel, "------------"},
-        {IDC_ERASE, ControlKind::ClickText, "Erase"},
-        {IDC_CANCEL, ControlKind::Button, "Cancel", kBitmapCross},
+    using K = ControlKind;
+    static const DialogRow kRows[] = {
+        {IDC_DELETE, K::ClickText, "Delete", C(0, 8), C(0, 4), C(9), C(1, 4), 89},
+        {IDC_SEPARATOR, K::CentredLabel, "------------", C(0, 8), C(1, 8), C(9), C(0, 12)},
+        {IDC_ERASE, K::ClickText, "Erase", C(0, 8), C(2, 4), C(9), C(1, 4), 90},
+        {IDC_CANCEL, K::Button, "Cancel", C(3), C(3, 10), C(4), C(1, 8), 91, kBitmapCross},
     };
-    CreateControls(kControls);
+    CreateControls(kRows);
     EnableControl(IDC_SEPARATOR, false);
     SetCloseOnRightClick(true);
     ConnectResult(IDC_DELETE, ERASEDLG_DELETE);
     ConnectResult(IDC_ERASE, ERASEDLG_ERASE);
     ConnectResult(IDC_CANCEL, ERASEDLG_NONE);
-    table_ = {{
-        {LAYOUT_WINDOW, 0, 0, 0, 0, 0},
-        {IDC_DELETE, C(0, 8), C(0, 4), C(9), C(1, 4), 89},
-        {IDC_SEPARATOR, C(0, 8), C(1, 8), C(9), C(0, 12), 0},
-        {IDC_ERASE, C(0, 8), C(2, 4), C(9), C(1, 4), 90},
-        {IDC_CANCEL, C(3), C(3, 10), C(4), C(1, 8), 91},
-        {0},
-    }};
+    table_ = LayoutOf({LAYOUT_WINDOW, 0, 0, 0, 0, 0}, kRows);
     SetLayoutTable(table_);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <QPoint>
 
@@ -71,7 +72,7 @@ public:
     CDocumentDlg(QWidget* parent, const DocumentCounts& counts, uint32_t status);
 
 private:
-    std::array<LayoutEntry, 21> table_;
+    std::vector<LayoutEntry> table_;
 };
 
 class CEraseDlg : public CDialogBase {
@@ -93,7 +94,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::array<LayoutEntry, 6> table_;
+    std::vector<LayoutEntry> table_;
     QPoint mouse_;
 };
 

@@ -62,8 +62,9 @@ private:
 };
 
 // Removes the temporary files that killed writers left beside `target`: ours, plain files, last
-// changed before this program started (to the nanosecond), and held by no writer at work.
-// Open does it for its target; start-up does it for the files a program writes.
+// changed before this program started (by the full time stamp, not whole seconds), and held by
+// no writer at work. Open does it for its target; start-up does it for the files a program
+// writes.
 void RemoveStaleTemporaries(const std::string& target);
 
 // A write past the process's file-size limit then fails with EFBIG, which is reported like a

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <istream>
 #include <ostream>
+#include <vector>
 
+#include "document/deep_records.h"
 #include "document/safe_file.h"
 #include "engine/fractal_method.h"
 #include "model/global_flags.h"
@@ -21,6 +24,7 @@ namespace zel {
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Unexpected end of document ";
+constexpr const char* kDamagedDeep = "Damaged deep window in document ";
 
 using Record = std::array<uint8_t, kRecordSize>;
 
@@ -292,6 +296,23 @@ struct CZelDoc::RecordStream {
     int32_t version = 0;
     Record record{};
     uint32_t result = 0;
+    // Deep windows of the picture records by index, read from the skipped records.
+    std::vector<DeepEntry> deep;
+
+    // Gives the picture the deep window stored for it, unless its rounding disagrees with
+    // the picture's own record.
+    void ApplyDeep(int32_t target, Picture& picture)
+    {
+        for (const DeepEntry& entry : deep) {
+            if (entry.target != target)
+                continue;
+            picture.deep = entry.window;
+            if (!DeepWindowMatches(picture)) {
+                picture.deep = DeepWindow{};
+                result |= DOCIO_DAMAGED_DEEP;
+            }
+        }
+    }
 
     // Reads the next record; a file that ends before it is marked truncated.
     bool Next()
@@ -336,6 +357,8 @@ uint32_t CZelDoc::Read(std::istream& in, const std::string& path)
         Report(Text(TX_UNSUPPORTED_VERSION));
     if (result & DOCIO_UNKNOWN_METHOD)
         Report(Text(TX_UNKNOWN_ITEM));
+    if (result & DOCIO_DAMAGED_DEEP)
+        Report(kDamagedDeep + path);
     if (result & DOCIO_TRUNCATED)
         Report(kUnexpectedEnd + path);
     flags_.fetch_and(~GF_READ_MODES);
@@ -374,8 +397,24 @@ bool CZelDoc::ReadPaletteRecords(RecordStream& records, bool settings)
             appPictures_[AP_STORED_ANNOUNCE].ReadRecord(records.record.data(), records.version,
                                                         methods_);
     }
-    for (int32_t k = 0; ok && k < header.Count(H_SKIP); ++k)
+    // The skipped records are at most a thousand: kept whole, then searched for deep windows.
+    std::vector<uint8_t> skipped;
+    skipped.reserve(size_t(header.Count(H_SKIP)) * kRecordSize);
+    for (int32_t k = 0; ok && k < header.Count(H_SKIP); ++k) {
         ok = records.Next();
+        if (ok)
+            skipped.insert(skipped.end(), records.record.begin(), records.record.end());
+    }
+    if (ok && !skipped.empty()) {
+        DeepDecodeResult found = DecodeDeepBlocks(skipped.data(), skipped.size(),
+                                                  header.Count(H_PICTURES),
+                                                  header.Count(H_ANNOUNCE) > 0);
+        if (found.damaged)
+            records.result |= DOCIO_DAMAGED_DEEP;
+        records.deep = std::move(found.entries);
+        if (header.Count(H_ANNOUNCE) > 0)
+            records.ApplyDeep(kAnnounceTarget, appPictures_[AP_STORED_ANNOUNCE]);
+    }
     return ok;
 }
 
@@ -393,6 +432,7 @@ bool CZelDoc::ReadPictureRecords(RecordStream& records, bool merge)
             break;
         std::unique_ptr<Picture> picture = TakePicture();
         const int32_t status = picture->ReadRecord(records.record.data(), records.version, methods_);
+        records.ApplyDeep(k, *picture);
         if (status == 0) {
             pictures_.push_back(std::move(picture));
             SetChanged(true);
@@ -406,13 +446,28 @@ bool CZelDoc::ReadPictureRecords(RecordStream& records, bool merge)
     return ok;
 }
 
-bool CZelDoc::WriteRecords(std::ostream& out, bool settings)
+bool CZelDoc::WriteRecords(std::ostream& out, bool settings, int64_t& needed)
 {
     const int32_t pictures = settings ? 0 : PictureCount();
-    if (pictures > kMaxDocumentPictures)
+    const int32_t sets = kPaletteSetRecords, active = 1, announce = settings ? 1 : 0;
+    // Deep windows go into skipped records, so that every reader still takes the pictures.
+    // A window outside what a reader takes back keeps its rounding only.
+    const auto stored = [](const Picture& p) {
+        return p.deep.IsSet() && StorableDeepWindow(p.deep) && DeepWindowMatches(p);
+    };
+    std::vector<DeepEntry> deep;
+    if (announce != 0 && stored(appPictures_[AP_STORED_ANNOUNCE]))
+        deep.push_back({kAnnounceTarget, appPictures_[AP_STORED_ANNOUNCE].deep});
+    for (int32_t i = 0; i < pictures; ++i) {
+        if (stored(*pictures_[size_t(i)]))
+            deep.push_back({i, pictures_[size_t(i)]->deep});
+    }
+    const std::vector<uint8_t> block = EncodeDeepBlock(deep);
+    const int64_t skip = int64_t(block.size() / kRecordSize);
+    needed = int64_t(pictures) + sets + active + announce + skip;
+    if (pictures > kMaxDocumentPictures || needed > kMaxHeaderRecords)
         return false;
-    const int32_t sets = kPaletteSetRecords, active = 1, announce = settings ? 1 : 0, skip = 0;
-    const int32_t sum = pictures + sets + active + announce + skip;
+    const int32_t sum = int32_t(needed);
     const uint32_t mask = HeaderMask();
     const std::array<uint32_t, kHeaderWords> words = {
         uint32_t(sum), uint32_t(pictures), uint32_t(sets), uint32_t(active), uint32_t(announce),
@@ -430,6 +485,7 @@ bool CZelDoc::WriteRecords(std::ostream& out, bool settings)
     WriteRecordOf(out, activePalette_ != nullptr ? *activePalette_ : fallback);
     if (announce != 0)
         WriteRecordOf(out, appPictures_[AP_STORED_ANNOUNCE]);
+    out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
     for (int32_t i = 0; i < pictures; ++i)
         WriteRecordOf(out, *pictures_[size_t(i)]);
     return true;
@@ -439,9 +495,15 @@ uint32_t CZelDoc::WriteImage(std::ostream& out, bool& settings)
 {
     const uint32_t mode = flags_.load();
     settings = (mode & GF_SAVE_SETTINGS) != 0 && (mode & GF_SETTINGS_OK) != 0;
-    if (!WriteRecords(out, settings)) {
-        Report("Too many pictures for one document (at most " + FormatInt(kMaxDocumentPictures, 0) +
-               "): " + FormatInt(PictureCount(), 0));
+    int64_t needed = 0;
+    if (!WriteRecords(out, settings, needed)) {
+        if (!settings && PictureCount() > kMaxDocumentPictures)
+            Report("Too many pictures for one document (at most " +
+                   FormatInt(kMaxDocumentPictures, 0) + "): " + FormatInt(PictureCount(), 0));
+        else
+            Report("Too large for one document: the pictures and their deep windows need " +
+                   FormatInt(int32_t(std::min<int64_t>(needed, INT32_MAX)), 0) +
+                   " records, a file holds at most " + FormatInt(kMaxHeaderRecords, 0));
         return DOCIO_TOO_MANY;
     }
     return 0;

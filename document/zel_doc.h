@@ -37,6 +37,9 @@ constexpr uint32_t DOCIO_TRUNCATED = 0x200;       // the file ended before its l
 constexpr uint32_t DOCIO_CANT_OPEN = 0x400;       // the file could not be opened for reading
 constexpr uint32_t DOCIO_TOO_MANY = 0x800;        // more pictures than a file can hold; nothing written
 constexpr uint32_t DOCIO_WRITE_FAILED = 0x1000;   // the file could not be written; the old one stays
+// A deep window of the file was damaged: its picture keeps the rounded window of its record,
+// and everything else was read.
+constexpr uint32_t DOCIO_DAMAGED_DEEP = 0x2000;
 constexpr uint32_t DOCIO_FAILED =
     DOCIO_INVALID_FORMAT | DOCIO_TRUNCATED | DOCIO_CANT_OPEN | DOCIO_TOO_MANY | DOCIO_WRITE_FAILED;
 
@@ -133,8 +136,9 @@ private:
     bool ReadPaletteRecords(RecordStream& records, bool settings);
     // The pictures of a document, replacing the old ones unless `merge`.
     bool ReadPictureRecords(RecordStream& records, bool merge);
-    // Writes header and records; returns false when the document is too large for a file.
-    bool WriteRecords(std::ostream& out, bool settings);
+    // Writes header and records; returns false, with the records a file would need, when the
+    // document is too large for one.
+    bool WriteRecords(std::ostream& out, bool settings, int64_t& needed);
     // Decides the variant (document or settings file) and writes the whole file image.
     uint32_t WriteImage(std::ostream& out, bool& settings);
     // The common end of a write: consumes the one-shot bits, and a saved document is unchanged.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/deep_window.h"
 #include "model/pixel_rect.h"
 
 namespace zel {
@@ -22,6 +23,8 @@ public:
         int32_t iterations = 0, expand = 0;
         PixelRect frame;
         int32_t screenWidth = -1;
+        // A deep window's centre and extents: windows with the same rounding differ here.
+        DeepWindow deep;
         bool operator==(const Key&) const = default;
     };
 

@@ -1,6 +1,7 @@
 #include "engine/fractal_method.h"
 
 #include "engine/compute_level.h"
+#include "engine/deep_render.h"
 #include "engine/row_kernels.h"
 #include "model/app_pictures.h"
 #include "model/picture.h"
@@ -106,7 +107,19 @@ void ComputeRow(ComputeContext& c)
         c.scale = 1;
     c.stopped = 0;
 
-    if (c.compute == 1) {
+    if (c.compute == 1 && c.deep != nullptr) {
+        const int32_t count = c.areaRight - c.areaLeft;
+        int32_t minCount = c.minCount, maxCount = c.maxCount;
+        if (count > 0 && !DeepRow(*c.deep, *c.row, count, c.out, *c.maxIterations, c.scale,
+                                  minCount, maxCount, c.stopRequest)) {
+            c.stopped = 1;
+            return;
+        }
+        if (count > 0)
+            c.out += count;
+        c.minCount = minCount;
+        c.maxCount = maxCount;
+    } else if (c.compute == 1) {
         RowKernelArgs args;
         args.left = *c.leftX;
         args.width = *c.rightX;

@@ -12,6 +12,8 @@
 
 namespace zel {
 
+struct DeepJob;
+
 // What the caller fills and passes to Rescale and ComputeRow.
 struct ComputeContext {
     int32_t compute = 1;            // 1: compute the row; 0: only step rowY
@@ -36,6 +38,9 @@ struct ComputeContext {
     // iterations, sets `stopped` and leaves out, rowY and the counts as they were.
     const std::atomic<int32_t>* stopRequest = nullptr;
     int32_t stopped = 0;
+    // Set for a window too deep for the plain loop: rows are computed by perturbation from
+    // its reference orbit (the row's pixels and coordinates are the same as without it).
+    const DeepJob* deep = nullptr;
 };
 
 // The numbers a ComputeContext works on: the window's edges (Rescale turns right and bottom

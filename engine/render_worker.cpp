@@ -354,7 +354,8 @@ int32_t RenderWorker::DrawJob(size_t d)
 
     const FastEditCache::Key key{window->ident, window->xmax, window->xmin, window->ymax,
                                  window->ymin, colour->options[OO_ITERAT],
-                                 colour->options[OO_EXPAND], frame, screenWidth_};
+                                 colour->options[OO_EXPAND], frame, screenWidth_,
+                                 DeepWindowMatches(*window) ? window->deep : DeepWindow{}};
     const bool ownRows = !thumbnail && !exporting_;
     cache_.BeginJob(key, frame, area, screenWidth_, cacheStore_ && ownRows, cacheUsable_ && ownRows);
     bool placeholder = false;

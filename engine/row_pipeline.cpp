@@ -166,17 +166,46 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
 
     SetUpContext(job);
     ComputeContext& c = context_;
+    // A band makes output rows firstOutput .. endOutput - 1 from value rows firstOutput ..
+    // endOutput + 5 of the whole job.
+    const bool band = job.rowCount > 0 || job.firstRow > 0;
+    const int32_t firstOutput = band ? std::clamp(job.firstRow, 0, height) : 0;
+    const int32_t endOutput =
+        band && job.rowCount > 0 ? std::min(height, firstOutput + job.rowCount) : height;
     const bool valuesAreColours = colour.options[OO_EXPAND] == 0;
     filters_ = SetUpFilters(colour, width, height);
     BuildColourTable(colours_, colour);
-    CompleteColourTables(colours_, int64_t(width) * height, filters_.shade != 0);
+    CompleteColourTables(colours_, int64_t(width) * (endOutput - firstOutput),
+                         filters_.shade != 0);
     Rescale(c);
     base_ = SetUpBase(c, colour, frameOwner, job.exportMode);
     const int32_t valueRows = height + 2 * kAreaMargin;
     c.areaBottom = valueRows;
     PrepareBuffers(width);
+    const int32_t firstValue = firstOutput;
+    const int32_t endValue = endOutput > firstOutput ? endOutput + 2 * kAreaMargin : firstValue;
+    // Where ComputeRow would have stepped to after the rows before the band.
+    if (firstValue > 0)
+        plane_.rowY = plane_.top + firstValue * plane_.bottom / valueRows;
 
-    pool_.Begin(c);
+    // A deep window's reference orbit (kept between jobs on the same window and limit); a stop
+    // request during its computation ends the job as it would during a row.
+    for (;;) {
+        const DeepSetup setup = PrepareDeepJob(*job.windowPicture, job.frame, c.areaLeft, c.areaTop,
+                                               job.exportMode, iterations_, job.stopRequest, deep_);
+        if (setup != DeepSetup::Stopped)
+            break;
+        int32_t code = hooks.stop ? hooks.stop() : 0;
+        if (code == 0 && job.stopRequest != nullptr)
+            code = job.stopRequest->load(std::memory_order_acquire);
+        if (code != 0) {
+            result.stopCode = code;
+            return result;
+        }
+    }
+    c.deep = deep_.orbit ? &deep_ : nullptr;
+
+    pool_.Begin(c, endValue);
     auto finish = [&](int32_t stopCode) {
         pool_.End();
         result.stopCode = stopCode;
@@ -191,17 +220,17 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
     }
     // Rows are coloured on several threads only when the colour table is read and never
     // written.
-    if (hooks.fetchValues && hooks.valuesAtHand && pool_.Threads() > 1 &&
+    if (!band && hooks.fetchValues && hooks.valuesAtHand && pool_.Threads() > 1 &&
         (valuesAreColours || ColourTableReadOnly(colours_, filters_.shade != 0)) &&
         hooks.valuesAtHand())
         return finish(DrawRowsAhead(job, hooks, result, width, height, valuesAreColours));
 
-    for (int32_t v = 0; v < valueRows; ++v) {
+    for (int32_t v = firstValue; v < endValue; ++v) {
         const RowFetch fetched = FetchValueRow(job, hooks, v, valueRing_.back(), result);
         if (fetched.stopCode != 0 || fetched.ended)
             return finish(fetched.stopCode);
 
-        if (v >= kFirstColouredRow) {
+        if (v - firstValue >= kFirstColouredRow) {
             if (const int32_t code = StopPoint(hooks))
                 return finish(code);
             // The newest colour row is centred on the value row kValueReach behind the newest.
@@ -209,7 +238,7 @@ JobResult RowPipeline::DrawJob(const PipelineJob& job, const PipelineHooks& hook
                       width, valuesAreColours);
         }
 
-        if (v >= kFirstOutputRow) {
+        if (v - firstValue >= kFirstOutputRow) {
             const uint32_t* rows[kColourRingRows];
             for (std::size_t i = 0; i < kColourRingRows; ++i)
                 rows[i] = colourRing_[i] + kAreaMargin;

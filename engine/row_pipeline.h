@@ -12,6 +12,7 @@
 
 #include "engine/base_surface.h"
 #include "engine/colour.h"
+#include "engine/deep_render.h"
 #include "engine/filters.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pool.h"
@@ -33,6 +34,11 @@ struct PipelineJob {
     // Read inside long rows: while it is non-zero the row being computed is given up and the
     // stop point decides (its value is the stop code when the stop point has none).
     const std::atomic<int32_t>* stopRequest = nullptr;
+    // A band of the job (export mode): only output rows firstRow .. firstRow + rowCount - 1
+    // are made, each byte for byte as the whole job makes it, from the value rows they need
+    // (three more on either side). The sink gets their numbers in the whole job. 0: all rows.
+    int32_t firstRow = 0;
+    int32_t rowCount = 0;
 };
 
 // The job of an export: one picture whose frame and area are the whole width x height.
@@ -133,6 +139,7 @@ private:
     std::array<int32_t, kIntParamCount> ints_{};
     int32_t iterations_ = 0;
     int32_t rowIndex_ = 0;
+    DeepJob deep_;  // the job's perturbation set-up when its window is deep
 
     std::vector<int32_t> valueStore_;
     std::vector<uint32_t> colourStore_;

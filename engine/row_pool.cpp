@@ -62,6 +62,7 @@ RowPool::JobShape RowPool::ShapeOf(const ComputeContext& c)
     s.rows = c.areaBottom;
     s.limit = *c.maxIterations;
     s.scale = c.scale == 0 ? 1 : c.scale;
+    s.deep = c.deep;
     return s;
 }
 
@@ -88,6 +89,7 @@ bool RowPool::ComputeInto(const JobShape& shape, int32_t row, int32_t* values, i
     k.row = &index;
     k.out = values;
     k.stopRequest = stop;
+    k.deep = shape.deep;
     ComputeRow(k);
     minCount = k.minCount;
     maxCount = k.maxCount;
@@ -104,7 +106,7 @@ void RowPool::StartHelpers()
     }
 }
 
-void RowPool::Begin(const ComputeContext& context)
+void RowPool::Begin(const ComputeContext& context, int32_t endRow)
 {
     if (threads_ <= 1)
         return;
@@ -115,6 +117,7 @@ void RowPool::Begin(const ComputeContext& context)
     End();
     std::lock_guard<std::mutex> lock(lock_);
     shape_ = ShapeOf(context);
+    endRow_ = endRow;
     const int32_t count = shape_.areaRight - shape_.areaLeft;
     if (count <= 0 || shape_.rows <= 0)
         return;
@@ -131,7 +134,7 @@ void RowPool::Begin(const ComputeContext& context)
 void RowPool::QueueFrom(int32_t first)
 {
     const auto depth = int32_t(slots_.size());
-    const int32_t last = std::min(shape_.rows, first + depth);
+    const int32_t last = std::min({shape_.rows, endRow_, first + depth});
     for (int32_t r = first; r < last; ++r) {
         Slot& s = slots_[size_t(r % depth)];
         if (s.row == r)

@@ -32,8 +32,8 @@ public:
     int Threads() const { return threads_; }
 
     // A job begins: the context is ready for its first ComputeRow (after Rescale, areaBottom
-    // holding the number of rows).
-    void Begin(const ComputeContext& context);
+    // holding the number of rows). Rows from endRow on are never computed ahead.
+    void Begin(const ComputeContext& context, int32_t endRow = INT32_MAX);
     // Computes the next row as ComputeRow(context) would (context.compute is taken as 1),
     // mostly by copying what a pool thread has computed already. A row given up for the
     // context's stop request sets context.stopped as ComputeRow does.
@@ -58,6 +58,7 @@ private:
     struct JobShape {
         double left = 0, width = 0, top = 0, height = 0;
         int32_t areaLeft = 0, areaRight = 0, rows = 0, limit = 0, scale = 1;
+        const DeepJob* deep = nullptr;
         bool operator==(const JobShape&) const = default;
     };
 
@@ -84,6 +85,7 @@ private:
     std::condition_variable finished_;  // the caller waits for a helper's row
     std::vector<Slot> slots_;
     JobShape shape_;
+    int32_t endRow_ = INT32_MAX;
     bool active_ = false;
     bool quitting_ = false;
     int computing_ = 0;                 // rows being computed ahead, by helpers or the caller

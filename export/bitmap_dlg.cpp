@@ -41,6 +41,7 @@ constexpr int kSizeDigits = 6;
 constexpr int32_t kTileSize = 32;
 constexpr int32_t kBarHeight = 32;
 constexpr char kNoTime[] = "00:00:00";
+constexpr int kFinishedBarMs = 1000;
 
 QString Latin(const char* text)
 {
@@ -245,7 +246,7 @@ CBitmapDlg::CBitmapDlg(ExportHost& host, const std::string& storedName, int32_t 
 CBitmapDlg::~CBitmapDlg()
 {
     InstallProgressHook(false);
-    // The worker ends a running export at its next row; until then it still writes the file.
+    // The worker ends a running export at once, inside its row; until then it writes the file.
     if (running_.load()) {
         StopExport();
         std::unique_lock<std::mutex> lock(endLock_);
@@ -590,9 +591,14 @@ void CBitmapDlg::OnExportEnded(int32_t code)
     InstallProgressHook(false);
     stopCode_ = 0;
     SetControlText(IDC_BD_TIME, Latin(kNoTime));
-    if (code == EXPORT_FINISHED)
-        status_->ShowBar(kProgressWidth);  // stays until the next change
-    else if (code == kEndWriteError)
+    if (code == EXPORT_FINISHED) {
+        // The full bar shows the finish for a moment, then the status has its text again.
+        status_->ShowBar(kProgressWidth);
+        QTimer::singleShot(kFinishedBarMs, status_, [this] {
+            if (!(exportFlags_ & BD_RUNNING) && status_->ShowsBar())
+                status_->ShowText(QString());
+        });
+    } else if (code == kEndWriteError)
         status_->ShowText(Latin(Text(TX_WRITE_ERROR)));
     else
         status_->ShowText(QString());

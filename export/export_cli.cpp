@@ -20,6 +20,8 @@
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
 #include "export/bitmap_writer.h"
+#include "export/sequence.h"
+#include "export/values_writer.h"
 #include "model/picture.h"
 #include "numbers/format.h"
 #include "platform/os_calls.h"
@@ -28,13 +30,9 @@ namespace zel {
 
 namespace {
 
-constexpr TemplateId kExportTemplates[] = {
-    TemplateId::Default, TemplateId::Raised, TemplateId::Sunken, TemplateId::Dark,
-    TemplateId::Design,  TemplateId::Set1,   TemplateId::Set2,   TemplateId::Set3,
-    TemplateId::Set4};
-
 constexpr const char* kUsage =
-    "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]";
+    "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]\n"
+    "           [--centre RE,IM] [--width W] [--limit N] [--values FILE]";
 
 // The window toolkit's own options, which the window program takes: those with a value and
 // those without.
@@ -44,71 +42,7 @@ constexpr std::string_view kToolkitOptionsWithValue[] = {
     "-name", "-session"};
 constexpr std::string_view kToolkitFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
                                               "-sync"};
-constexpr int kMaxSideDigits = 6;
-constexpr int kMaxPictureDigits = 9;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
-
-std::string TemplateList()
-{
-    std::string list;
-    for (TemplateId id : kExportTemplates) {
-        if (!list.empty())
-            list += ", ";
-        list += TemplateName(id);
-    }
-    return list;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const char* b)
-{
-    const std::size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// Decimal digits only, at most maxDigits of them.
-bool ParseDigits(const std::string& text, int maxDigits, int32_t& value)
-{
-    if (text.empty() || text.size() > std::size_t(maxDigits) || text[0] < '0' || text[0] > '9')
-        return false;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
-
-// One side of a size: 16 .. 20000.
-bool ParseSide(const std::string& text, int32_t& side)
-{
-    int32_t value = 0;
-    if (!ParseDigits(text, kMaxSideDigits, value) || value < kBitmapMinSide || value > kBitmapMaxSide)
-        return false;
-    side = value;
-    return true;
-}
-
-// A picture number: at least 1.
-bool ParsePictureNumber(const std::string& text, int32_t& number)
-{
-    int32_t value = 0;
-    if (!ParseDigits(text, kMaxPictureDigits, value) || value < 1)
-        return false;
-    number = value;
-    return true;
-}
-
-bool ParseSize(const std::string& text, int32_t& width, int32_t& height)
-{
-    const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return false;
-    return ParseSide(text.substr(0, x), width) && ParseSide(text.substr(x + 1), height);
-}
 
 void PrintHelp(std::ostream& out)
 {
@@ -123,9 +57,23 @@ void PrintHelp(std::ostream& out)
         << "                     a FIFO or device (/dev/stdout) is written directly; a folder\n"
         << "                     is never replaced\n"
         << "  --size WxH         the size in pixels, each side 16..20000 (default 1024x768)\n"
-        << "  --template NAME    " << TemplateList() << " (default Default)\n"
+        << "  --template NAME    " << ExportTemplateList() << " (default Default)\n"
         << "  --document FILE    render a picture of a saved .zel document instead\n"
         << "  --picture N        the document's picture to render, from 1 (default 1)\n"
+        << "  --centre RE,IM     the centre of the window, two decimal numbers of any length\n"
+        << "                     (-0.743643887037151,0.131825904205330); default: the\n"
+        << "                     picture's own\n"
+        << "  --width W          the window's full width, a decimal number above 0 with any\n"
+        << "                     exponent (3, 2.5e-13, 1e-500); default: the picture's own.\n"
+        << "                     With --centre or --width the height is W x height / width of\n"
+        << "                     the size, so pixels are square\n"
+        << "  --limit N          the iteration limit, 1.." << FormatInt(kMaxExportLimit, 0)
+        << "; it is raised or\n"
+        << "                     lowered where the picture's palette needs it\n"
+        << "  --values FILE      also write the escape values: \"ZELV\", width and height as\n"
+        << "                     32-bit little-endian numbers, 4 zero bytes, then one 32-bit\n"
+        << "                     little-endian value per pixel, the bottom row first, each row\n"
+        << "                     left to right (before the offset and the Base surface)\n"
         << "  --help             show this text\n"
         << "  --version          show the program's version\n"
         << "OUT may be - for standard output (./- names a file called -). Without options zel\n"
@@ -187,7 +135,7 @@ int Fail(CommandLineIo& io, const std::string& path, const std::string& reason)
 }
 
 // Reads the request's document and takes its picture; the document's own messages go to err.
-bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, CommandLineIo& io)
+bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, std::ostream& err)
 {
     std::atomic<uint32_t> flags{0};
     AppPictureTable appPictures;
@@ -195,15 +143,15 @@ bool LoadDocumentPicture(const ExportRequest& request, Picture& picture, Command
     MethodTable methods;
     RegisterMethods(methods);
     CZelDoc document(flags, appPictures, methods);
-    document.SetMessageSink([&io](const std::string& text) { io.err << "zel: " << text << "\n"; });
+    document.SetMessageSink([&err](const std::string& text) { err << "zel: " << text << "\n"; });
     // Refused pictures would shift the numbering, so any problem refuses the whole file.
     if (document.Open(request.documentPath) != 0)
         return false;
     const Picture* chosen = document.PictureAt(request.pictureNumber - 1);
     if (chosen == nullptr) {
-        io.err << "zel: " << request.documentPath << " has no picture "
-               << FormatInt(request.pictureNumber, 0) << " (it holds "
-               << FormatInt(document.PictureCount(), 0) << ")\n";
+        err << "zel: " << request.documentPath << " has no picture "
+            << FormatInt(request.pictureNumber, 0) << " (it holds "
+            << FormatInt(document.PictureCount(), 0) << ")\n";
         return false;
     }
     picture.CopyFrom(*chosen);
@@ -238,14 +186,15 @@ int Interrupted(CommandLineIo& io, const std::string& path, bool direct)
     return kExitInterrupted;
 }
 
-int Export(const ExportRequest& request, CommandLineIo& io)
-{
-    Picture picture;
-    if (request.documentPath.empty())
-        picture.Reset(&BuiltInTemplate(request.picture));
-    else if (!LoadDocumentPicture(request, picture, io))
-        return kExitIoError;
+// The optional second file of an export: the escape values.
+struct ValuesFile {
+    SafeFileWriter file;
+    std::unique_ptr<ValuesWriter> writer;
+};
 
+// Writes the picture the request chose (and its values when asked).
+int ExportLoaded(const ExportRequest& request, const Picture& picture, CommandLineIo& io)
+{
     const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
     const bool toOutput = request.outPath == kStandardOutputName;
     const std::string shownPath = toOutput ? "standard output" : request.outPath;
@@ -259,6 +208,28 @@ int Export(const ExportRequest& request, CommandLineIo& io)
         return Fail(io, shownPath, file.Result().reason);
     }
     std::ostream& stream = toOutput ? io.out : file.Stream();
+    ValuesFile values;
+    if (!request.valuesPath.empty()) {
+        if (!values.file.Open(request.valuesPath, WriteTarget::FileOrStream)) {
+            if (!toOutput)
+                file.Abandon();
+            if (stopRequested())
+                return Interrupted(io, request.valuesPath, false);
+            return Fail(io, request.valuesPath, values.file.Result().reason);
+        }
+        values.writer = std::make_unique<ValuesWriter>(values.file.Stream(), request.width,
+                                                       request.height);
+    }
+    // Both files end the same way: kept when the export is complete, else given up.
+    const auto abandon = [&] {
+        const bool direct =
+            toOutput || file.Direct() || (values.writer && values.file.Direct());
+        if (!toOutput)
+            file.Abandon();
+        if (values.writer)
+            values.file.Abandon();
+        return direct;
+    };
 
     std::unique_ptr<RowWriter> writer;
     if (png)
@@ -272,23 +243,33 @@ int Export(const ExportRequest& request, CommandLineIo& io)
         RenderImage(picture, request.width, request.height, *writer, [&](int32_t done) {
             progress.Update(done);
             return !stopRequested();
-        }, io.interruptRequest);
+        }, io.interruptRequest, values.writer.get());
     writer.reset();
     progress.End();
 
     // A stop signal can also end a write that waited for a reader.
     if (result.status == ExportStatus::Stopped ||
         (result.status == ExportStatus::WriteFailed && stopRequested())) {
-        const bool direct = toOutput || file.Direct();
-        if (!toOutput)
-            file.Abandon();
+        const bool direct = abandon();
         return Interrupted(io, shownPath, direct);
     }
     if (result.status != ExportStatus::Done) {
-        const int error = !toOutput && file.StreamError() != 0 ? file.StreamError() : result.error;
-        if (!toOutput)
-            file.Abandon();
-        return Fail(io, shownPath, SystemReason(error, "write error"));
+        const bool valuesFailed = values.writer && !values.writer->Ok();
+        const int streamError = valuesFailed ? values.file.StreamError()
+                                : toOutput   ? 0
+                                             : file.StreamError();
+        const int error = streamError != 0 ? streamError : result.error;
+        abandon();
+        return Fail(io, valuesFailed ? request.valuesPath : shownPath,
+                    SystemReason(error, "write error"));
+    }
+    if (values.writer) {
+        const SafeWriteResult committed = values.file.Commit();
+        if (!committed.ok) {
+            if (!toOutput)
+                file.Abandon();
+            return Fail(io, request.valuesPath, committed.reason);
+        }
     }
     if (toOutput) {
         errno = 0;
@@ -302,6 +283,14 @@ int Export(const ExportRequest& request, CommandLineIo& io)
     return kExitOk;
 }
 
+int Export(const ExportRequest& request, CommandLineIo& io)
+{
+    Picture picture;
+    if (const int status = LoadExportPicture(request, picture, io.err); status != kExitOk)
+        return status;
+    return ExportLoaded(request, picture, io);
+}
+
 // Set by the signal handler and read by the rows being computed: lock-free, so safe in both.
 std::atomic<int32_t> gInterrupted{0};
 static_assert(std::atomic<int32_t>::is_always_lock_free);
@@ -313,6 +302,16 @@ extern "C" void OnInterrupt(int)
 
 }  // namespace
 
+int ExportPicture(const Picture& picture, const std::string& outPath, int32_t width,
+                  int32_t height, CommandLineIo& io)
+{
+    ExportRequest request;
+    request.outPath = outPath;
+    request.width = width;
+    request.height = height;
+    return ExportLoaded(request, picture, io);
+}
+
 ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height, std::ostream& out,
                           const std::function<bool(int32_t rowsDone)>& onRow,
                           const std::atomic<int32_t>* stopRequest)
@@ -323,7 +322,7 @@ ExportResult RenderBitmap(const Picture& picture, int32_t width, int32_t height,
 
 ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, RowWriter& writer,
                          const std::function<bool(int32_t rowsDone)>& onRow,
-                         const std::atomic<int32_t>* stopRequest)
+                         const std::atomic<int32_t>* stopRequest, ValuesWriter* values)
 {
     if (width < kBitmapMinSide || width > kBitmapMaxSide || height < kBitmapMinSide ||
         height > kBitmapMaxSide)
@@ -337,6 +336,8 @@ ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, 
     errno = 0;
     if (!writer.WriteHeader())
         return failure();
+    if (values != nullptr && !values->WriteHeader())
+        return {ExportStatus::WriteFailed, errno};
 
     constexpr int32_t kStop = 16;
     constexpr int32_t kWriteError = 6;
@@ -354,117 +355,62 @@ ExportResult RenderImage(const Picture& picture, int32_t width, int32_t height, 
     };
 
     RowPipeline pipeline;
+    if (values != nullptr) {
+        // Value row v is picture row v - kAreaMargin, the rows in the file's order, each with
+        // kAreaMargin values of margin on either side.
+        hooks.fetchValues = [&](ComputeContext& context, int32_t v, int32_t* row) {
+            pipeline.ComputeValueRow(context);
+            if (context.stopped != 0 || v < kAreaMargin || v >= height + kAreaMargin)
+                return true;
+            errno = 0;
+            if (values->WriteRow(row + kAreaMargin))
+                return true;
+            error = errno;
+            return false;
+        };
+    }
     PipelineJob job = WholeFrameJob(picture, width, height, true);
     job.stopRequest = stopRequest;
     const JobResult result = pipeline.DrawJob(job, hooks);
-    if (result.stopCode == kWriteError)
+    if (result.stopCode == kWriteError || result.endedEarly)
         return {ExportStatus::WriteFailed, error};
     if (result.stopCode != 0)
         return {ExportStatus::Stopped, 0};
     errno = 0;
     if (!writer.Finish())
         return failure();
+    if (values != nullptr && !values->Finish())
+        return {ExportStatus::WriteFailed, errno};
     return {};
 }
 
-std::string ParseExportArguments(const std::vector<std::string>& args, ExportRequest& request)
+int LoadExportPicture(const ExportRequest& request, Picture& picture, std::ostream& err)
 {
-    bool haveExport = false, haveSize = false, haveTemplate = false, haveDocument = false,
-         havePicture = false, optionsEnded = false;
-    std::string firstUnexpected;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        // Nothing here takes plain arguments, but an unknown option is the likelier mistake.
-        if (optionsEnded || name.empty() || name[0] != '-' || name == kStandardOutputName) {
-            if (firstUnexpected.empty())
-                firstUnexpected = "unexpected argument '" + args[i] + "'";
-            continue;
-        }
-        if (name == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string value;
-        bool inlineValue = false;
-        if (name.rfind("--", 0) == 0) {
-            const std::size_t eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name.resize(eq);
-                inlineValue = true;
-            }
-        }
-        if (name == "--help" || name == "-h") {
-            request.help = true;
-            continue;
-        }
-        if (name == "--version") {
-            request.version = true;
-            continue;
-        }
-        const bool takesValue = name == "--export" || name == "--size" || name == "--template" ||
-                                name == "--document" || name == "--picture";
-        if (!takesValue)
-            return "unknown option '" + args[i] + "'";
-        if (!inlineValue) {
-            if (i + 1 >= args.size())
-                return name + " needs a value";
-            value = args[++i];
-            // "--export -h" lost its file name; "--export=-h" or "./-h" names such a file.
-            // A lone "-" is standard output.
-            if (!value.empty() && value[0] == '-' && !(name == "--export" && value == "-"))
-                return name == "--export" || name == "--document"
-                           ? name + " needs a file name, not '" + value + "'"
-                           : name + " needs a value, not '" + value + "'";
-        }
-        bool& seen = name == "--export"     ? haveExport
-                     : name == "--size"     ? haveSize
-                     : name == "--document" ? haveDocument
-                     : name == "--picture"  ? havePicture
-                                            : haveTemplate;
-        if (seen)
-            return name + " is given twice";
-        seen = true;
-
-        if (name == "--export") {
-            if (value.empty())
-                return "--export needs a file name";
-            request.outPath = value;
-        } else if (name == "--size") {
-            if (!ParseSize(value, request.width, request.height))
-                return "bad size '" + value + "': give WxH with each side 16..20000";
-        } else if (name == "--document") {
-            if (value.empty())
-                return "--document needs a file name";
-            request.documentPath = value;
-        } else if (name == "--picture") {
-            if (!ParsePictureNumber(value, request.pictureNumber))
-                return "bad picture number '" + value + "': give a whole number from 1";
-        } else {
-            bool found = false;
-            for (TemplateId id : kExportTemplates) {
-                if (SameNameIgnoringCase(value, TemplateName(id))) {
-                    request.picture = id;
-                    found = true;
-                }
-            }
-            if (!found)
-                return "unknown template '" + value + "': choose one of " + TemplateList();
-        }
+    picture.Reset();
+    if (request.documentPath.empty())
+        picture.Reset(&BuiltInTemplate(request.picture));
+    else if (!LoadDocumentPicture(request, picture, err))
+        return kExitIoError;
+    MethodTable methods;
+    RegisterMethods(methods);
+    const std::string reason = ApplyExportWindow(request, picture, methods);
+    if (!reason.empty()) {
+        err << "zel: " << reason << "\n";
+        return kExitBadArguments;
     }
-    if (!firstUnexpected.empty())
-        return firstUnexpected;
-    if (!request.help && !request.version && !haveExport)
-        return "--export OUT.bmp is required";
-    if (havePicture && !haveDocument)
-        return "--picture needs --document FILE.zel";
-    if (haveDocument && haveTemplate)
-        return "--document and --template cannot be given together";
-    return {};
+    if (request.limit != 0 && picture.options[OO_ITERAT] != request.limit) {
+        const LimitRange range = AllowedLimits(picture);
+        err << "zel: the limit is " << FormatInt(picture.options[OO_ITERAT], 0) << ", not "
+            << FormatInt(request.limit, 0) << ": this picture's palette takes "
+            << FormatInt(range.lowest, 0) << ".." << FormatInt(range.highest, 0) << "\n";
+    }
+    return kExitOk;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
 {
+    if (IsSequenceRequest(args))
+        return RunSequence(args, io);
     ExportRequest request;
     const std::string reason = ParseExportArguments(args, request);
     if (request.help) {
@@ -479,11 +425,30 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
         io.err << "zel: " << reason << "\n" << kUsage << "  (zel --help for more)\n";
         return kExitBadArguments;
     }
-    std::error_code ec;
-    if (!request.documentPath.empty() &&
-        std::filesystem::equivalent(request.outPath, request.documentPath, ec) && !ec) {
-        io.err << "zel: '" << request.outPath << "' is the document being read; the bitmap needs "
-               << "a name of its own\n";
+    // Neither file may be the document being read, nor the other file.
+    const auto same = [](const std::string& a, const std::string& b) {
+        if (a.empty() || b.empty() || a == kStandardOutputName || b == kStandardOutputName)
+            return false;
+        std::error_code ec;
+        if (std::filesystem::equivalent(a, b, ec) && !ec)
+            return true;
+        // Names of files still to be made: the same once links and dots are resolved.
+        std::error_code ea, eb;
+        const auto pa = std::filesystem::weakly_canonical(a, ea);
+        const auto pb = std::filesystem::weakly_canonical(b, eb);
+        return !ea && !eb && pa == pb;
+    };
+    for (const std::string* written : {&request.outPath, &request.valuesPath}) {
+        if (same(*written, request.documentPath)) {
+            io.err << "zel: '" << *written << "' is the document being read; the "
+                   << (written == &request.outPath ? "bitmap" : "values file")
+                   << " needs a name of its own\n";
+            return kExitBadArguments;
+        }
+    }
+    if (same(request.outPath, request.valuesPath)) {
+        io.err << "zel: '" << request.valuesPath << "' is the picture's file too; the values "
+               << "need a file of their own\n";
         return kExitBadArguments;
     }
     return Export(request, io);
@@ -510,19 +475,35 @@ bool IsCommandLineRequest(int argc, const char* const* argv)
     return false;
 }
 
-int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter)
+std::atomic<int32_t>& InterruptFlag()
+{
+    return gInterrupted;
+}
+
+void CatchStopSignals(bool on)
+{
+    if (!on) {
+        os::RestoreStopHandlers();
+        return;
+    }
+    gInterrupted.store(0, std::memory_order_relaxed);
+    // A stop signal must also end a wait in open() or write() (a FIFO without a reader), not
+    // only the render between rows.
+    os::InstallStopHandler(OnInterrupt);
+}
+
+int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter,
+                    std::function<bool(const std::string&, int32_t, int32_t)> pngComplete)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLineIo io{std::cout, std::cerr, os::IsTerminal(stderr),
                      [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
     io.pngWriter = std::move(pngWriter);
+    io.pngComplete = std::move(pngComplete);
     io.interruptRequest = &gInterrupted;
-    gInterrupted.store(0, std::memory_order_relaxed);
-    // A stop signal must also end a wait in open() or write() (a FIFO without a reader), not
-    // only the render between rows.
-    os::InstallStopHandler(OnInterrupt);
+    CatchStopSignals(true);
     const int status = RunCommandLine(args, io);
-    os::RestoreStopHandlers();
+    CatchStopSignals(false);
     return status;
 }
 

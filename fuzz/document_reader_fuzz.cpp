@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the document reader in every read mode. The last byte picks the
-// mode. A file that reads without trouble must write and read back to the same pictures.
+// mode. A file that reads without trouble must write and read back to the same pictures, deep
+// windows included; a deep window is only ever kept where its rounding is its picture's window.
 
 #include <array>
 #include <cstddef>
@@ -75,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Check((flags.load() & GF_READ_MODES) == 0);
     Check(doc.Current() >= -1 && doc.Current() < doc.PictureCount());
+    for (int32_t i = 0; i < doc.PictureCount(); ++i)
+        Check(!doc.PictureAt(i)->deep.IsSet() || DeepWindowMatches(*doc.PictureAt(i)));
+    Check(!app[AP_STORED_ANNOUNCE].deep.IsSet() || DeepWindowMatches(app[AP_STORED_ANNOUNCE]));
     Check(doc.PictureCount() + doc.DeletedCount() + doc.ErasedCount() <= 3 + 1000);
     Check((result & DOCIO_FAILED) == 0 || !messages.empty());
 
@@ -88,8 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Copy second(*first.doc);
     Check(second.written == 0 && second.read == 0);
     Check(second.doc->PictureCount() == doc.PictureCount());
-    for (int32_t i = 0; i < doc.PictureCount(); ++i)
+    for (int32_t i = 0; i < doc.PictureCount(); ++i) {
         Check(SameRecord(*first.doc->PictureAt(i), *second.doc->PictureAt(i)));
+        Check(first.doc->PictureAt(i)->deep == doc.PictureAt(i)->deep);
+        Check(second.doc->PictureAt(i)->deep == doc.PictureAt(i)->deep);
+    }
     for (int k = AP_SET1; k <= AP_SET4; ++k)
         Check(SameRecord(first.app[size_t(k)], second.app[size_t(k)]));
     return 0;

@@ -1,6 +1,7 @@
 // Writes the seed documents of the fuzz corpus into the folder named on the command
-// line: documents of several sizes, a settings file, and files with a bad record version or
-// an unknown method, all written by the document itself.
+// line: documents of several sizes, a settings file, files with a bad record version or
+// an unknown method, and documents and a settings file with deep windows, all written by the
+// document itself.
 
 #include <atomic>
 #include <cstdio>
@@ -10,12 +11,30 @@
 
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
+#include "export/export_options.h"
 #include "model/app_pictures.h"
 #include "model/global_flags.h"
+#include "model/picture.h"
 
 namespace {
 
 using namespace zel;
+
+// A picture of the template on the window given, as the command line's --centre and --width
+// set it for a 4:3 size, at a limit of 2000.
+Picture DeepPicture(TemplateId id, const char* re, const char* im, const char* width)
+{
+    MethodTable methods;
+    RegisterMethods(methods);
+    ExportRequest request;
+    ParseExportArguments({"--export", "x.bmp", "--size", "40x30", "--centre",
+                          std::string(re) + "," + im, "--width", width, "--limit", "2000"},
+                         request);
+    Picture p;
+    p.Reset(&BuiltInTemplate(id));
+    ApplyExportWindow(request, p, methods);
+    return p;
+}
 
 std::string Image(CZelDoc& doc)
 {
@@ -93,6 +112,36 @@ int main(int argc, char** argv)
 
     flags = GF_SAVE_SETTINGS | GF_SETTINGS_OK;
     ok = ok && Put(folder, "settings.zel", Image(doc));
+
+    // Deep pictures beside shallow ones: a spiral at 1e-30, a point of a long centre at 1e-320
+    // (past the double exponent), and the stored announce picture of a settings file.
+    flags = 0;
+    CZelDoc deep(flags, app, methods);
+    deep.SetActivePalette(&active);
+    const Picture deepPictures[] = {
+        DeepPicture(TemplateId::Set2, "-0.743643887037158704752191506114774",
+                    "0.131825904205311970493132056385139", "3.25e-30"),
+        [] {
+            Picture p;
+            p.Reset(&BuiltInTemplate(TemplateId::Raised));
+            return p;
+        }(),
+        DeepPicture(TemplateId::Dark,
+                    "-1.9999991175876616554376464931153715466312323213121212121333333333333333333"
+                    "333333333333333333333333333333333333333333333333333333333333333333333333333"
+                    "333333333333333333333333333333333333333333333333333333333333333333333333333"
+                    "333333333333333333333333333333333333333333333333333333333333333333333333333"
+                    "33333333333333333333333333333333333333333333333333333333333333333333333333",
+                    "-4.2364792166651105996198361e-9", "1e-320"),
+    };
+    for (const Picture& p : deepPictures) {
+        deep.AddPicture();
+        deep.CurrentPicture()->CopyFrom(p);
+    }
+    ok = ok && Put(folder, "deep.zel", Image(deep));
+    app[AP_STORED_ANNOUNCE] = deepPictures[0];
+    flags = GF_SAVE_SETTINGS | GF_SETTINGS_OK;
+    ok = ok && Put(folder, "deep_settings.zel", Image(deep));
 
     if (!ok) {
         std::fprintf(stderr, "zel_fuzz_seeds: can't write into %s\n", folder.c_str());

@@ -140,6 +140,7 @@ void Picture::Reset(const PictureTemplate* t)
     ymin = -1.2;
     realParams.fill(0.0);
     tag = kQuilTag;
+    deep = DeepWindow{};
     if (t == nullptr)
         return;
 
@@ -207,6 +208,7 @@ void Picture::TakeWindow(const Picture& other)
     ymax = other.ymax;
     ymin = other.ymin;
     realParams = other.realParams;
+    deep = other.deep;
     std::copy_n(other.intParams.begin(), kMethodIntParamCount, intParams.begin());
 }
 

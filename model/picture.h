@@ -1,10 +1,13 @@
 #pragma once
 // One picture: a window on the complex plane plus everything that turns its escape values
-// into colours. A plain value, copied field by field, stored as a fixed 624-byte record.
+// into colours. A plain value, copied field by field, stored as a fixed 624-byte record (and,
+// for a deep window, an extension the document layer writes beside it).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "model/deep_window.h"
 
 namespace zel {
 
@@ -138,6 +141,9 @@ struct Picture {
     double ymin = -1.2;
     std::array<double, kRealParamCount> realParams{};
     uint32_t tag = kQuilTag;
+    // Set only for windows too deep for the four doubles above, which then hold its rounding.
+    // Not part of the 624-byte record: documents carry it in records of their own.
+    DeepWindow deep;
 
     Picture() { Reset(); }
 

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 
 #include "palette/colour_edit.h"
@@ -162,8 +164,17 @@ void CCalcPanel::Apply(const CalcPanelModel::Effects& effects)
         caret.setPosition(int(QString::fromUtf8(text.data(), qsizetype(std::min(effects.caret, text.size()))).size()));
         input_->setTextCursor(caret);
     }
-    result_->setText(QString::fromLatin1(model_->ResultText()));
+    const QString shown = QString::fromLatin1(model_->ResultText());
+    const bool changed = shown != result_->text();
+    result_->setText(shown);
     result_->setCursorPosition(0);
+    // A text wider than the box (the help above all) can be read whole, wrapped, in its tip;
+    // when it first appears the tip opens by itself under the box.
+    constexpr int kEditMargins = 8;   // frame and text margins of an edit box
+    const bool fits = result_->fontMetrics().horizontalAdvance(shown) + kEditMargins <= result_->width();
+    result_->setToolTip(fits ? QString() : Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal));
+    if (!fits && changed && result_->isVisible())
+        QToolTip::showText(result_->mapToGlobal(QPoint(0, result_->height())), result_->toolTip(), result_);
     result_->SetState(model_->ResultState() == 1 ? CColourEdit::First : CColourEdit::Automatic);
     accept_->setEnabled(model_->AcceptEnabled());
     if (effects.postAccept)

@@ -124,6 +124,8 @@ QWidget* MakeControl(const ControlSpec& entry, QWidget* parent)
                                              "QPushButton:hover { text-decoration: underline; }"));
         return button;
     }
+    case ControlKind::Custom:
+        break;
     }
     return nullptr;
 }
@@ -182,6 +184,7 @@ bool HelpWatcher::eventFilter(QObject* watched, QEvent* event)
         const auto* pointer = static_cast<QSinglePointEvent*>(event);
         const QPoint client = window_.mapFromGlobal(pointer->globalPosition().toPoint());
         SendHelp(HelpAt(client));
+        sent_ = true;
         break;
     }
     default:
@@ -201,6 +204,27 @@ CDialogBase::CDialogBase(QWidget* parent, const QString& caption)
         setWindowTitle(caption);
     }
     installEventFilter(this);
+}
+
+std::vector<LayoutEntry> LayoutOf(const LayoutEntry& window, std::span<const DialogRow> rows)
+{
+    std::vector<LayoutEntry> table;
+    table.reserve(rows.size() + 2);
+    table.push_back(window);
+    for (const DialogRow& row : rows)
+        table.push_back({row.id, row.x, row.y, row.width, row.height, row.help});
+    table.push_back({0});
+    return table;
+}
+
+void CDialogBase::CreateControls(std::span<const DialogRow> rows)
+{
+    for (const DialogRow& row : rows) {
+        if (row.kind == ControlKind::Custom)
+            continue;
+        const ControlSpec spec{row.id, row.kind, row.text, row.bitmap};
+        CreateControls(std::span<const ControlSpec>(&spec, 1));
+    }
 }
 
 void CDialogBase::CreateControls(std::span<const ControlSpec> specs)
@@ -288,6 +312,14 @@ void CDialogBase::showEvent(QShowEvent* event)
 {
     if (!laidOut_) Relayout();
     QDialog::showEvent(event);
+}
+
+void CDialogBase::hideEvent(QHideEvent* event)
+{
+    // The help of a control is about this window: it goes with it, and "Ready" comes back.
+    constexpr int32_t kReadyHelp = 1;
+    if (help_->TakeSent()) SendHelp(kReadyHelp);
+    QDialog::hideEvent(event);
 }
 
 void CDialogBase::paintEvent(QPaintEvent* event)

@@ -3,15 +3,16 @@
 // layout table in sixteenths of the dialog font's character, with a help text under the mouse.
 //
 // How a dialog is made:
-//  1. Derive from CDialogBase. List the controls as a static table of ControlSpec
-//     ({id, kind, text, bitmap}) and make them with CreateControls() in the constructor;
-//     a control of another kind is made by the dialog and handed to AddControl(id, widget).
-//  2. Keep the layout table as a member array of LayoutEntry: first the dialog's own entry
-//     (flags, x, y, width, height; a size of 0 fits the controls), then one entry per control
-//     ({id, x, y, width, height, help index}), then {0}. Build codes with MakeLayoutCode(units,
-//     pixels, parked); units are sixteenths of a character. Hand it over with SetLayoutTable()
-//     (with a 0-ended list of ids whose help is skipped, if any). The table is laid out when the
-//     dialog is first shown; call Relayout() after changing codes (a mode switch parks controls).
+//  1. Derive from CDialogBase. List the controls as a static table of DialogRow, one row per
+//     control: {id, kind, text, x, y, width, height, help index, bitmap}. Build the codes with
+//     MakeLayoutCode(units, pixels, parked); units are sixteenths of a character. Make the
+//     controls with CreateControls(rows) in the constructor; a row of kind Custom is a control
+//     the dialog makes itself and hands to AddControl(id, widget).
+//  2. Keep the layout table, LayoutOf(window entry, rows), as a member: first the dialog's own
+//     entry (flags, x, y, width, height; a size of 0 fits the controls), then one entry per
+//     row, then {0}. Hand it over with SetLayoutTable() (with a 0-ended list of ids whose help
+//     is skipped, if any). The table is laid out when the dialog is first shown; call
+//     Relayout() after changing codes (a mode switch parks controls).
 //  3. Reach controls by id: Control(), ControlAs<T>(), SetControlText(), EnableControl(),
 //     IsChecked(), SetChecked(). ConnectResult(id, result) makes a button close the dialog
 //     with that result; Escape closes with 0, and so does a right click when asked for.
@@ -24,6 +25,8 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include <QDialog>
 #include <QRect>
@@ -52,6 +55,7 @@ enum class ControlKind {
     Icon,          // an icon resource (bitmap = its number)
     Edit,          // single-line edit box
     ClickText,     // a text that acts as a button
+    Custom,        // made by the dialog itself (AddControl); its row only places it
 };
 
 struct ControlSpec {
@@ -60,6 +64,20 @@ struct ControlSpec {
     const char* text;
     int32_t bitmap = 0; // a bitmap (buttons) or icon (Icon) resource shown instead of the text
 };
+
+// One control of a dialog: what it is and where it goes. The order of the rows is the order in
+// which the controls are made (and take the focus) and in which their help is looked up.
+struct DialogRow {
+    int32_t id;
+    ControlKind kind;
+    const char* text;
+    uint32_t x, y, width, height;  // layout codes (MakeLayoutCode)
+    int32_t help = 0;              // help index, 0 for none
+    int32_t bitmap = 0;            // as ControlSpec::bitmap
+};
+
+// The layout table of `rows`: the window's own entry, one entry per row, then the end entry.
+std::vector<LayoutEntry> LayoutOf(const LayoutEntry& window, std::span<const DialogRow> rows);
 
 // The controls of one window, by id.
 class ControlSet {
@@ -89,12 +107,15 @@ public:
     void Watch(QWidget* widget);
     // The help index at a point of the window's client area.
     int32_t HelpAt(QPoint client) const;
+    // Whether help was sent since the last call: what the window leaves in the status bar.
+    bool TakeSent() { return std::exchange(sent_, false); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget& window_;
+    bool sent_ = false;
     std::span<const LayoutEntry> table_;
     const int32_t* excluded_ = nullptr;
 };
@@ -106,6 +127,8 @@ public:
     explicit CDialogBase(QWidget* parent, const QString& caption = QString());
 
     void CreateControls(std::span<const ControlSpec> specs);
+    // Makes the control of every row but the Custom ones.
+    void CreateControls(std::span<const DialogRow> rows);
     QWidget* AddControl(int32_t id, QWidget* widget);
     QWidget* Control(int32_t id) const { return controls_.Get(id); }
     template <class T>
@@ -133,6 +156,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

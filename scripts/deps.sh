@@ -2,12 +2,13 @@
 # As root it installs what is missing; otherwise it prints the one line to run.
 
 # What building and running the programs needs (./run.sh).
-ZEL_PACKAGES=(cmake g++ make qt6-base-dev libpng-dev fonts-dejavu-core fonts-liberation
-              qt6-translations-l10n)
+ZEL_PACKAGES=(cmake g++ make qt6-base-dev libpng-dev zlib1g-dev fonts-dejavu-core fonts-liberation
+              qt6-translations-l10n libmpfr-dev libgmp-dev pkg-config)
 # What the tests and benchmarks need in addition (./test.sh), the Debian package's checks and the
 # desktop registration's included.
 ZEL_TEST_PACKAGES=(libgtest-dev libbenchmark-dev dpkg-dev lintian desktop-file-utils appstream
-                   shared-mime-info libglib2.0-bin xdg-utils libfile-mimeinfo-perl man-db)
+                   shared-mime-info libglib2.0-bin xdg-utils libfile-mimeinfo-perl man-db
+                   openmpi-bin libopenmpi-dev)
 
 zel_missing_packages() {
     local missing=() p

@@ -20,22 +20,18 @@ const QString& AboutVersionLine()
 CAboutDlg::CAboutDlg(QWidget* parent, bool helpMode)
     : CDialogBase(parent, QStringLiteral("About Zel")), helpMode_(helpMode)
 {
-    static const ControlSpec kControls[] = {
-        {IDC_ABOUT_ICON, ControlKind::Icon, "", kIconProgram},
-        {IDC_ABOUT_TEXT, ControlKind::CentredLabel, ""},
-        {IDC_ABOUT_OK, ControlKind::DefaultButton, "OK", kBitmapOk},
+    using K = ControlKind;
+    constexpr auto L = [](uint32_t units, uint32_t pixels = 0) { return MakeLayoutCode(units, pixels); };
+    static const DialogRow kRows[] = {
+        {IDC_ABOUT_ICON, K::Icon, "", L(16), L(16), L(0, 32), L(0, 32), 0, kIconProgram},
+        {IDC_ABOUT_TEXT, K::CentredLabel, "", L(16, 40), L(16), L(336), L(0, 32)},
+        {IDC_ABOUT_OK, K::DefaultButton, "OK", L(144, 20), L(16, 44), L(96), L(28), 0, kBitmapOk},
     };
-    CreateControls(kControls);
+    CreateControls(kRows);
     SetControlText(IDC_ABOUT_TEXT, AboutVersionLine());
     ConnectResult(IDC_ABOUT_OK, QDialog::Accepted);
     setWindowIcon(ZelIcon(kIconProgram));
-    table_ = {{
-        {LAYOUT_WINDOW | LAYOUT_CAPTION, 0, 0, 0, 0, 0},
-        {IDC_ABOUT_ICON, MakeLayoutCode(16), MakeLayoutCode(16), MakeLayoutCode(0, 32), MakeLayoutCode(0, 32), 0},
-        {IDC_ABOUT_TEXT, MakeLayoutCode(16, 40), MakeLayoutCode(16), MakeLayoutCode(336), MakeLayoutCode(0, 32), 0},
-        {IDC_ABOUT_OK, MakeLayoutCode(144, 20), MakeLayoutCode(16, 44), MakeLayoutCode(96), MakeLayoutCode(28), 0},
-        {0},
-    }};
+    table_ = LayoutOf({LAYOUT_WINDOW | LAYOUT_CAPTION, 0, 0, 0, 0, 0}, kRows);
     SetLayoutTable(table_);
 }
 

@@ -2,6 +2,7 @@
 // The about box, which is also the help window: the program's icon, its version and "OK".
 
 #include <array>
+#include <vector>
 
 #include "platform/dialog_base.h"
 
@@ -20,7 +21,7 @@ public:
     ~CAboutDlg() override;
 
 private:
-    std::array<LayoutEntry, 5> table_;
+    std::vector<LayoutEntry> table_;
     bool helpMode_;
 };
 

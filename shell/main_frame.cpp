@@ -32,6 +32,7 @@
 #include "palette/palette_strip.h"
 #include "platform/app_tick.h"
 #include "platform/dialog_base.h"
+#include "platform/menu_keys.h"
 #include "platform/paint_surface.h"
 #include "platform/report_box.h"
 #include "platform/resources.h"
@@ -51,8 +52,6 @@ namespace zel {
 
 namespace {
 
-constexpr char kFrameTitle[] = "Zelvista";
-constexpr char kUntitled[] = "Untitled";
 constexpr char kFileFilter[] = "Zel Files (*.zel)";
 constexpr int32_t kUserMessageIgnored = 15;
 constexpr int kTabStop = 8;
@@ -94,15 +93,13 @@ public:
     {
         RegisterShellFileType(ZelCommandPath());
         KeepToolkitSettings(true);
-        std::vector<std::string> files;
-        for (const QString& file : frame_.RecentFiles()) files.push_back(file.toStdString());
-        store_.SetRecentFiles(files);
+        store_.SetRecentFiles(frame_.Files().RecentFiles());
     }
     void UnregisterShell() override
     {
         UnregisterShellFileType();
         KeepToolkitSettings(false);
-        frame_.SetRecentFiles({});
+        frame_.Files().SetRecentFiles({});
     }
     void RunFastEdit() override { frame_.ExecuteCommand(ID_FAST_EDIT); }
     bool WriteSettingsFile() override { return frame_.WriteSettingsFile(); }
@@ -134,8 +131,64 @@ QIcon ToolIcon(uint32_t id)
 
 }  // namespace
 
+// The file commands ask the user through the frame's prompts (or Qt's own dialogs) and
+// bring the window up to date.
+class CMainFrame::FileHost : public DocumentHost {
+public:
+    explicit FileHost(CMainFrame& frame) : frame_(frame) {}
+
+    std::string ChooseFile(const FileRequest& request) override
+    {
+        const FileRequest& r = request;
+        const QString title = QString::fromStdString(r.title), start = QString::fromStdString(r.start);
+        if (frame_.prompts.chooseFile)
+            return frame_.prompts.chooseFile({r.save, title, start}).toStdString();
+        if (r.save)
+            return QFileDialog::getSaveFileName(&frame_, title, start, Latin(kFileFilter)).toStdString();
+        return QFileDialog::getOpenFileName(&frame_, title, start, Latin(kFileFilter) + Latin(";;All Files (*)"))
+            .toStdString();
+    }
+    int AskSave(const std::string& documentName) override
+    {
+        const QString name = QString::fromStdString(documentName);
+        if (frame_.prompts.askSave)
+            return frame_.prompts.askSave(name);
+        const auto button = QMessageBox::question(
+            &frame_, Latin(kFrameTitle), Latin("Save changes to ") + name + Latin("?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        return button == QMessageBox::Yes ? 1 : button == QMessageBox::No ? 0 : -1;
+    }
+    void ShowError(const std::string& text) override { frame_.ShowError(text); }
+    std::string AbsolutePath(const std::string& path) override
+    {
+        return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    }
+    bool Exists(const std::string& path) override { return QFileInfo::exists(QString::fromStdString(path)); }
+    bool IsFolder(const std::string& path) override { return QFileInfo(QString::fromStdString(path)).isDir(); }
+    std::string CurrentFolder() override { return QDir::currentPath().toStdString(); }
+    void TitleChanged() override { frame_.setWindowTitle(QString::fromStdString(frame_.files_.Title())); }
+    void RecentFilesChanged() override { frame_.RebuildRecentMenu(); }
+    void DropSelection() override
+    {
+        if (frame_.view_) frame_.view_->DropSelection();
+    }
+    void ShowDocument(bool afterRead) override
+    {
+        // A read may have brought another active palette.
+        if (afterRead) frame_.palette_->ShowActivePalette();
+        if (FrameView* view = frame_.view_) view->ViewCommand(view->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
+        frame_.RefreshInterface();
+    }
+    void RefreshInterface() override { frame_.RefreshInterface(); }
+    void UpdateUrgent() override { frame_.UpdateUrgent(); }
+
+private:
+    CMainFrame& frame_;
+};
+
 CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     : QMainWindow(parent), tick_(tick), store_(store), commands_(new CommandTable(this)),
+      fileHost_(std::make_unique<FileHost>(*this)), files_(*fileHost_, store),
       tray_(std::make_unique<TrayIcon>())
 {
     const PixelRect& rect = App().window.rect;
@@ -145,10 +198,9 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
     }
     SetFrameBits(FRAME_CREATED, true);
     setAcceptDrops(true);
-    if (store_ && (Flags() & GF_REGISTERED))
-        lastFolder_ = QString::fromStdString(store_->ReadText(kValueLastFolder).value_or(std::string()));
 
     commands_->BuildMenuBar(menuBar(), kMainMenu, kMainMenuSize);
+    new MenuBarKeys(menuBar());
     commands_->AddAccelerators(kAccelerators, kAcceleratorCount);
     CreateBars();
     BindCommands();
@@ -171,7 +223,7 @@ CMainFrame::CMainFrame(AppTick& tick, SettingsStore* store, QWidget* parent)
         activateWindow();
     });
 
-    UpdateTitle();
+    fileHost_->TitleChanged();
     RebuildRecentMenu();
     commands_->UpdateAll();
     UpdateStatusPanes();
@@ -261,20 +313,20 @@ void CMainFrame::BindCommands()
     };
     // Commands of dialogs not built yet have no entry: they stay in the menu, disabled.
     static const FrameCommand kFrameCommands[] = {
-        {ID_FILE_NEW, [](CMainFrame& f) { f.NewDocument(); }, nullptr},
-        {ID_FILE_OPEN, [](CMainFrame& f) { f.OnOpen(); },
+        {ID_FILE_NEW, [](CMainFrame& f) { f.files_.NewDocument(); }, nullptr},
+        {ID_FILE_OPEN, [](CMainFrame& f) { f.files_.Open(); },
          [](CMainFrame& f, CommandState& s) {
              s.enabled = !(f.DocumentChanged() && f.PictureCount() > 0);
          }},
-        {ID_FILE_SAVE, [](CMainFrame& f) { f.OnSave(); },
+        {ID_FILE_SAVE, [](CMainFrame& f) { f.files_.Save(); },
          [](CMainFrame& f, CommandState& s) {
              s.enabled = f.DocumentChanged() && f.PictureCount() > 0;
          }},
-        {ID_FILE_SAVE_AS, [](CMainFrame& f) { f.OnSaveAs(); },
+        {ID_FILE_SAVE_AS, [](CMainFrame& f) { f.files_.SaveAs(); },
          [](CMainFrame& f, CommandState& s) {
              s.enabled = f.PictureCount() > 0 || f.DocumentChanged();
          }},
-        {ID_LOAD_PALETTE, [](CMainFrame& f) { f.OnLoadPalette(); }, nullptr},
+        {ID_LOAD_PALETTE, [](CMainFrame& f) { f.files_.LoadPalette(); }, nullptr},
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }, nullptr},
         {ID_TRY, [](CMainFrame& f) { f.OnTry(); },
          [](CMainFrame& f, CommandState& s) { f.UpdateTry(s); }},
@@ -429,11 +481,9 @@ void CMainFrame::BindRecentFiles()
         const int slot = int(id - ID_FILE_MRU_FIRST);
         commands_->Bind(
             id,
-            [this, slot] {
-                if (slot < recentFiles_.size()) OpenDocumentFile(recentFiles_[slot]);
-            },
+            [this, slot] { files_.OpenRecent(slot); },
             [this, slot](CommandState& s) {
-                s.enabled = slot < recentFiles_.size();
+                s.enabled = std::size_t(slot) < files_.RecentFiles().size();
                 s.visible = slot == 0 || s.enabled;
             });
     }
@@ -452,6 +502,7 @@ void CMainFrame::SetView(FrameView* view)
 void CMainFrame::SetDocument(FrameDocument* document)
 {
     document_ = document;
+    files_.SetDocument(document);
     RefreshInterface();
 }
 
@@ -874,167 +925,12 @@ void CMainFrame::ShowCurObjectReport()
                ReportText(BuildCurObjectReport(current, index, activePicture_)), false);
 }
 
-void CMainFrame::UpdateTitle()
-{
-    const QString name = documentPath_.isEmpty() ? Latin(kUntitled) : QFileInfo(documentPath_).fileName();
-    setWindowTitle(name + Latin(" - ") + Latin(kFrameTitle));
-}
-
-bool CMainFrame::NewDocument()
-{
-    if (!document_) return false;
-    if (!(Flags() & GF_NO_MODIFIED) && !SaveModified()) return false;
-    document_->NewDocument();
-    documentPath_.clear();
-    UpdateTitle();
-    if (view_) view_->DropSelection();
-    if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
-    RefreshInterface();
-    return true;
-}
-
-bool CMainFrame::SaveModified()
-{
-    if (!document_ || !document_->Modified()) return true;
-    const QString name = documentPath_.isEmpty() ? Latin(kUntitled) : QFileInfo(documentPath_).fileName();
-    int answer = -1;
-    if (prompts.askSave) {
-        answer = prompts.askSave(name);
-    } else {
-        const auto button = QMessageBox::question(
-            this, Latin(kFrameTitle), Latin("Save changes to ") + name + Latin("?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        answer = button == QMessageBox::Yes ? 1 : button == QMessageBox::No ? 0 : -1;
-    }
-    if (answer < 0) return false;
-    if (answer == 0) return true;
-    OnSave();
-    return !document_->Modified();
-}
-
-QString CMainFrame::ChooseFile(bool save, const QString& title, const QString& suggestedName)
-{
-    const QString folder = lastFolder_.isEmpty() || !QFileInfo(lastFolder_).isDir() ? QDir::currentPath()
-                                                                                   : lastFolder_;
-    FileRequest request{save, title, folder};
-    if (save) request.start = suggestedName.contains(QLatin1Char('/')) ? suggestedName
-                                                                       : QDir(folder).filePath(suggestedName);
-    QString path;
-    if (prompts.chooseFile)
-        path = prompts.chooseFile(request);
-    else if (save)
-        path = QFileDialog::getSaveFileName(this, title, request.start, Latin(kFileFilter));
-    else
-        path = QFileDialog::getOpenFileName(this, title, request.start,
-                                            Latin(kFileFilter) + Latin(";;All Files (*)"));
-    if (path.isEmpty()) return path;
-    lastFolder_ = QFileInfo(path).absolutePath();
-    if (store_ && (Flags() & GF_REGISTERED)) store_->SetValue(kValueLastFolder, lastFolder_.toStdString());
-    return path;
-}
-
 void CMainFrame::ShowError(const std::string& text)
 {
     if (prompts.showError)
         prompts.showError(QString::fromStdString(text));
     else
         QMessageBox::warning(this, Latin(kFrameTitle), QString::fromStdString(text));
-}
-
-void CMainFrame::OnOpen()
-{
-    const QString path = ChooseFile(false, Latin("Open"), QString());
-    if (!path.isEmpty()) OpenDocumentFile(path);
-}
-
-void CMainFrame::OnLoadPalette()
-{
-    const QString path = ChooseFile(false, Latin("Load palette"), QString());
-    if (path.isEmpty()) return;
-    SetFlags(GF_PALETTES_ONLY);
-    OpenDocumentFile(path);
-}
-
-bool CMainFrame::OpenDocumentFile(const QString& path)
-{
-    // The modes the user chose for this read (Merge, Load palette).
-    constexpr uint32_t kChosenModes = GF_MERGE | GF_PALETTES_ONLY;
-    const uint32_t modes = Flags() & kChosenModes;
-    if (!document_ || (!modes && !(Flags() & GF_NO_MODIFIED) && !SaveModified())) {
-        ClearFlags(kChosenModes);
-        return false;
-    }
-    const QString full = QFileInfo(path).absoluteFilePath();
-    const std::size_t messagesBefore = App().messageText.Text().size();
-    const ReadOutcome outcome = document_->ReadFile(full.toStdString());
-    // A file that could not be opened never reaches the reader: its modes must not linger.
-    ClearFlags(GF_READ_MODES);
-    if (outcome == ReadOutcome::Read) {
-        if (!modes) documentPath_ = full;
-        AddRecentFile(full);
-    } else {
-        // What a damaged file left belongs to no file: saving must not overwrite the old one.
-        if (outcome == ReadOutcome::Damaged && !(modes & GF_PALETTES_ONLY)) documentPath_.clear();
-        if (recentFiles_.contains(full) && !QFileInfo::exists(full)) {
-            recentFiles_.removeAll(full);
-            SetRecentFiles(recentFiles_);
-        }
-    }
-    UpdateTitle();
-    // Pictures read in replace the one shown, and a selection made on it; palettes alone do not.
-    if (view_ && outcome != ReadOutcome::NotRead && !(modes & GF_PALETTES_ONLY)) view_->DropSelection();
-    AfterRead();
-    UpdateUrgent();
-    // A file that could not be read is said at once; its lines stay under "Urgent" as well.
-    if (outcome != ReadOutcome::Read) {
-        std::string added = App().messageText.Text().substr(std::min(messagesBefore, App().messageText.Text().size()));
-        while (!added.empty() && added.front() == '\n') added.erase(added.begin());
-        if (added.empty()) added = Text(TX_CANT_OPEN) + full.toStdString();
-        ShowError(added);
-    }
-    return outcome == ReadOutcome::Read;
-}
-
-void CMainFrame::AfterRead()
-{
-    // A read may have brought another active palette.
-    palette_->ShowActivePalette();
-    if (view_) view_->ViewCommand(view_->ViewFlags() & VF_GALLERY ? VC_GALLERY : VC_REDRAW);
-    RefreshInterface();
-}
-
-void CMainFrame::OnSave()
-{
-    if (documentPath_.isEmpty())
-        OnSaveAs();
-    else
-        SaveDocumentFile(documentPath_);
-}
-
-void CMainFrame::OnSaveAs()
-{
-    const QString suggested = documentPath_.isEmpty() ? Latin(kUntitled) + Latin(".zel") : documentPath_;
-    QString path = ChooseFile(true, Latin("Save As"), suggested);
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += Latin(".zel");
-    SaveDocumentFile(path);
-}
-
-bool CMainFrame::SaveDocumentFile(const QString& path)
-{
-    if (!document_) return false;
-    std::string error;
-    const QString full = QFileInfo(path).absoluteFilePath();
-    ClearFlags(GF_SAVE_SETTINGS);
-    if (!document_->WriteFile(full.toStdString(), error)) {
-        ShowError(error);
-        return false;
-    }
-    documentPath_ = full;
-    AddRecentFile(full);
-    UpdateTitle();
-    RefreshInterface();
-    return true;
 }
 
 bool CMainFrame::WriteSettingsFile()
@@ -1083,28 +979,6 @@ TickHooks* CMainFrame::Ticks()
     return &tick_.Hooks();
 }
 
-void CMainFrame::AddRecentFile(const QString& path)
-{
-    // Like every other setting, the list exists only once the program is registered.
-    if (!(Flags() & GF_REGISTERED)) return;
-    QStringList files = recentFiles_;
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > kRecentFileCount) files.removeLast();
-    SetRecentFiles(files);
-}
-
-void CMainFrame::SetRecentFiles(const QStringList& files)
-{
-    recentFiles_ = files.mid(0, kRecentFileCount);
-    if (store_ && (Flags() & GF_REGISTERED)) {
-        std::vector<std::string> list;
-        for (const QString& file : recentFiles_) list.push_back(file.toStdString());
-        store_->SetRecentFiles(list);
-    }
-    RebuildRecentMenu();
-}
-
 void CMainFrame::RebuildRecentMenu()
 {
     QAction* first = commands_->Action(ID_FILE_MRU_FIRST);
@@ -1122,23 +996,25 @@ void CMainFrame::RebuildRecentMenu()
         }
     }
     // Without recent files the first entry says so (and is grayed); unused entries are hidden.
+    const std::vector<std::string>& recent = files_.RecentFiles();
     for (int k = 0; k < int(recentActions_.size()); ++k) {
         QAction* action = recentActions_[std::size_t(k)];
-        if (k < recentFiles_.size()) {
+        if (std::size_t(k) < recent.size()) {
+            const QString file = QString::fromStdString(recent[std::size_t(k)]);
             action->setText(Latin("&") + QString::fromStdString(FormatInt(k + 1, 0)) + ' ' +
-                            QFileInfo(recentFiles_[k]).fileName());
-            action->setToolTip(recentFiles_[k]);
+                            QFileInfo(file).fileName());
+            action->setToolTip(file);
         } else {
             action->setText(k == 0 ? Latin(MenuText(ID_FILE_MRU_FIRST)) : QString());
             action->setToolTip(QString());
         }
-        action->setVisible(k == 0 || k < recentFiles_.size());
+        action->setVisible(k == 0 || std::size_t(k) < recent.size());
     }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (document_ && !(Flags() & GF_NO_MODIFIED) && !SaveModified()) {
+    if (document_ && !(Flags() & GF_NO_MODIFIED) && !files_.SaveModified()) {
         event->ignore();
         return;
     }
@@ -1179,7 +1055,7 @@ void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) continue;
         if (Flags() & GF_SETTINGS_READ) SetFlags(GF_MERGE);
-        OpenDocumentFile(url.toLocalFile());
+        files_.OpenFile(url.toLocalFile().toStdString());
     }
 }
 

@@ -17,6 +17,7 @@
 #include "model/picture.h"
 #include "platform/command_table.h"
 #include "shell/commands.h"
+#include "shell/document_controller.h"
 #include "shell/status_help.h"
 #include "view/frame_link.h"
 
@@ -114,16 +115,10 @@ public:
     // The bars are shown and hidden only through their commands, which keep the frame flags.
     QMenu* createPopupMenu() override { return nullptr; }
 
-    // The framework's document operations.
-    bool NewDocument();
-    bool OpenDocumentFile(const QString& path);
-    bool SaveDocumentFile(const QString& path);
-    bool SaveModified();
+    // The document's file commands (New, Open, Save, the recent files).
+    DocumentController& Files() { return files_; }
     // Files dropped on the window: appended to the collection once the settings file was read.
     void OpenDroppedFiles(const QList<QUrl>& urls);
-    const QString& DocumentPath() const { return documentPath_; }
-    const QStringList& RecentFiles() const { return recentFiles_; }
-    void SetRecentFiles(const QStringList& files);
 
     // Writes the settings file when it is in use; false when that failed.
     bool WriteSettingsFile();
@@ -192,23 +187,17 @@ public:
     // palette, and a new picture with it.
     void ApplyParams(const ParamsModel& model);
 private:
-    // Asks for a file; remembers the folder of the one chosen for the next dialog.
-    QString ChooseFile(bool save, const QString& title, const QString& suggestedName);
+    // The window's side of the file commands.
+    class FileHost;
+
     void ShowError(const std::string& text);
     void OnTick();
-    void OnSave();
-    void OnSaveAs();
-    void OnOpen();
-    void OnLoadPalette();
     void OnTry();
     void OnToggleToolBar();
     void OnTogglePaletteBar();
     void ShowBarGroups(uint32_t bits);
     void RouteToView(int32_t code);
-    void AddRecentFile(const QString& path);
     void RebuildRecentMenu();
-    void UpdateTitle();
-    void AfterRead();
     uint32_t StatusWord() const;
     bool DocumentChanged() const;
     int32_t PictureCount() const;
@@ -236,9 +225,8 @@ private:
     QAction* urgentAction_ = nullptr;
     std::array<QAction*, 4> recentActions_{};
 
-    QString documentPath_;
-    QString lastFolder_;  // where the next file dialog starts; empty for the current folder
-    QStringList recentFiles_;
+    std::unique_ptr<FileHost> fileHost_;
+    DocumentController files_;
     std::unique_ptr<TrayIcon> tray_;
 };
 

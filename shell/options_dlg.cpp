@@ -18,29 +18,30 @@ constexpr uint32_t Row(uint32_t n) { return MakeLayoutCode(8 + n * 20); }
 COptionsDlg::COptionsDlg(QWidget* parent, const OptionsSetup& setup, std::function<void(int32_t)> preview)
     : CDialogBase(parent), setup_(setup), preview_(std::move(preview))
 {
-    static const ControlSpec kControls[] = {
-        {IDC_SETUP_FILE, ControlKind::Check, "Setup file"},
-        {IDC_FAST_EDIT, ControlKind::Check, "Fast edit"},
-        {IDC_BASE, ControlKind::Check, "Option \"Base\""},
-        {IDC_MISC, ControlKind::Check, "Miscellaneous"},
-        {IDC_SIZE_POSITION, ControlKind::Check, "Size && position"},
-        {IDC_FLAT_BARS, ControlKind::Check, "Flat style bars"},
-        {IDC_BUTTON_PALETTE, ControlKind::Check, "Button style palette"},
-        {IDC_LARGE_BAR, ControlKind::Check, "Large palette bar"},
-        {IDC_LARGE_DIALOG, ControlKind::Check, "Large palette dialog"},
-        {IDC_ANNOUNCE, ControlKind::Label, "Announce:"},
-        {1195, ControlKind::Radio, "Default"},
-        {1196, ControlKind::Radio, "Raised"},
-        {1197, ControlKind::Radio, "Sunken"},
-        {1198, ControlKind::Radio, "Dark"},
-        {1199, ControlKind::Radio, "Design"},
-        {1200, ControlKind::Radio, "Desk top"},
-        {1201, ControlKind::Radio, "This"},
-        {IDC_REGISTER, ControlKind::DefaultButton, "Register"},
-        {IDC_UNREGISTER, ControlKind::Button, "Unregister"},
-        {IDC_CANCEL, ControlKind::Button, "Cancel", kBitmapCross},
+    using K = ControlKind;
+    static const DialogRow kRows[] = {
+        {IDC_SETUP_FILE, K::Check, "Setup file", C(0, 8), Row(0), C(17), C(1, 4), 118},
+        {IDC_FAST_EDIT, K::Check, "Fast edit", C(0, 8), Row(1), C(17), C(1, 4), 119},
+        {IDC_BASE, K::Check, "Option \"Base\"", C(0, 8), Row(2), C(17), C(1, 4), 120},
+        {IDC_MISC, K::Check, "Miscellaneous", C(0, 8), Row(3), C(17), C(1, 4), 121},
+        {IDC_SIZE_POSITION, K::Check, "Size && position", C(0, 8), Row(4), C(17), C(1, 4), 122},
+        {IDC_FLAT_BARS, K::Check, "Flat style bars", C(18), Row(0), C(22), C(1, 4), 124},
+        {IDC_BUTTON_PALETTE, K::Check, "Button style palette", C(18), Row(1), C(22), C(1, 4), 123},
+        {IDC_LARGE_BAR, K::Check, "Large palette bar", C(18), Row(2), C(22), C(1, 4), 125},
+        {IDC_LARGE_DIALOG, K::Check, "Large palette dialog", C(18), Row(3), C(22), C(1, 4), 126},
+        {IDC_ANNOUNCE, K::Label, "Announce:", C(41), Row(0), C(12), C(1, 4)},
+        {IDC_DEFAULT, K::Radio, "Default", C(41, 8), Row(1), C(12), C(1, 4), 127},
+        {IDC_RAISED, K::Radio, "Raised", C(41, 8), Row(2), C(12), C(1, 4), 128},
+        {IDC_SUNKEN, K::Radio, "Sunken", C(41, 8), Row(3), C(12), C(1, 4), 129},
+        {IDC_DARK, K::Radio, "Dark", C(41, 8), Row(4), C(12), C(1, 4), 130},
+        {IDC_DESIGN, K::Radio, "Design", C(41, 8), Row(5), C(12), C(1, 4), 131},
+        {IDC_DESK_TOP, K::Radio, "Desk top", C(41, 8), Row(6), C(12), C(1, 4), 132},
+        {IDC_THIS, K::Radio, "This", C(41, 8), Row(7), C(12), C(1, 4), 133},
+        {IDC_REGISTER, K::DefaultButton, "Register", C(0, 8), C(7, 12), C(12), C(1, 12), 134},
+        {IDC_UNREGISTER, K::Button, "Unregister", C(13), C(7, 12), C(12), C(1, 12), 135},
+        {IDC_CANCEL, K::Button, "Cancel", C(25, 8), C(7, 12), C(6), C(1, 12), 136, kBitmapCross},
     };
-    CreateControls(kControls);
+    CreateControls(kRows);
     SetCloseOnRightClick(true);
 
     state_.initial = setup.initial & kOptionsInitialMask;
@@ -66,30 +67,7 @@ COptionsDlg::COptionsDlg(QWidget* parent, const OptionsSetup& setup, std::functi
     ConnectResult(IDC_UNREGISTER, OPTIONS_UNREGISTER);
     ConnectResult(IDC_CANCEL, OPTIONS_CANCEL);
 
-    table_ = {{
-        {LAYOUT_WINDOW, 0, 0, 0, 0, 0},
-        {IDC_SETUP_FILE, C(0, 8), Row(0), C(17), C(1, 4), 118},
-        {IDC_FAST_EDIT, C(0, 8), Row(1), C(17), C(1, 4), 119},
-        {IDC_BASE, C(0, 8), Row(2), C(17), C(1, 4), 120},
-        {IDC_MISC, C(0, 8), Row(3), C(17), C(1, 4), 121},
-        {IDC_SIZE_POSITION, C(0, 8), Row(4), C(17), C(1, 4), 122},
-        {IDC_FLAT_BARS, C(18), Row(0), C(22), C(1, 4), 124},
-        {IDC_BUTTON_PALETTE, C(18), Row(1), C(22), C(1, 4), 123},
-        {IDC_LARGE_BAR, C(18), Row(2), C(22), C(1, 4), 125},
-        {IDC_LARGE_DIALOG, C(18), Row(3), C(22), C(1, 4), 126},
-        {IDC_ANNOUNCE, C(41), Row(0), C(12), C(1, 4), 0},
-        {1195, C(41, 8), Row(1), C(12), C(1, 4), 127},
-        {1196, C(41, 8), Row(2), C(12), C(1, 4), 128},
-        {1197, C(41, 8), Row(3), C(12), C(1, 4), 129},
-        {1198, C(41, 8), Row(4), C(12), C(1, 4), 130},
-        {1199, C(41, 8), Row(5), C(12), C(1, 4), 131},
-        {1200, C(41, 8), Row(6), C(12), C(1, 4), 132},
-        {1201, C(41, 8), Row(7), C(12), C(1, 4), 133},
-        {IDC_REGISTER, C(0, 8), C(7, 12), C(12), C(1, 12), 134},
-        {IDC_UNREGISTER, C(13), C(7, 12), C(12), C(1, 12), 135},
-        {IDC_CANCEL, C(25, 8), C(7, 12), C(6), C(1, 12), 136},
-        {0},
-    }};
+    table_ = LayoutOf({LAYOUT_WINDOW, 0, 0, 0, 0, 0}, kRows);
     SetLayoutTable(table_);
     Recompute();
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/dialog_base.h"
 #include "shell/options_rules.h"
@@ -38,7 +39,13 @@ public:
         IDC_LARGE_BAR = 1204,
         IDC_LARGE_DIALOG = 1205,
         IDC_ANNOUNCE = 1194,
-        IDC_DEFAULT = 1195,  // the radios 1195..1201 are the announce choices 0..6
+        // The radios of the announce choices 0..6, numbered in a row.
+        IDC_DEFAULT = 1195,
+        IDC_RAISED = 1196,
+        IDC_SUNKEN = 1197,
+        IDC_DARK = 1198,
+        IDC_DESIGN = 1199,
+        IDC_DESK_TOP = 1200,
         IDC_THIS = 1201,
         IDC_REGISTER = 1,
         IDC_UNREGISTER = 1187,
@@ -57,7 +64,7 @@ private:
     OptionsSetup setup_;
     OptionsState state_;
     std::function<void(int32_t)> preview_;
-    std::array<LayoutEntry, 23> table_;
+    std::vector<LayoutEntry> table_;
 };
 
 }  // namespace zel

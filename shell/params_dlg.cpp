@@ -25,21 +25,34 @@ QString Latin(const std::string& text) { return QString::fromLatin1(text.data(),
 CParamsDlg::CParamsDlg(QWidget* parent, ParamsModel& model, const MethodTable& methods)
     : CDialogBase(parent), model_(model)
 {
-    static const ControlSpec kControls[] = {
-        {IDC_PARAMS_TITLE, ControlKind::CentredLabel, ""},
-        {1110, ControlKind::Label, ""}, {1109, ControlKind::Label, ""}, {1108, ControlKind::Label, ""},
-        {1101, ControlKind::Label, ""}, {1100, ControlKind::Label, ""}, {1099, ControlKind::Label, ""},
-        {IDC_PARAMS_NAME, ControlKind::Label, ""},
-        {1106, ControlKind::Label, ""}, {1107, ControlKind::Label, ""}, {1111, ControlKind::Label, ""},
-        {1102, ControlKind::Label, ""}, {1103, ControlKind::Label, ""}, {1105, ControlKind::Label, ""},
-        {IDC_PARAMS_MIN_LABEL, ControlKind::Label, "Min:"},
-        {IDC_PARAMS_MIN, ControlKind::CentredLabel, ""},
-        {IDC_PARAMS_MAX_LABEL, ControlKind::Label, "Max:"},
-        {IDC_PARAMS_MAX, ControlKind::CentredLabel, ""},
-        {IDC_PARAMS_EXIT, ControlKind::Button, "EX"},
-        {IDC_PARAMS_DISCARD, ControlKind::DefaultButton, "", kBitmapCross},
+    using K = ControlKind;
+    static const DialogRow kRows[] = {
+        {IDC_PARAMS_TITLE, K::CentredLabel, "", C(1), C(0, 4), C(56), C(1, 4), 93},
+        // The values take 26 digit widths, so that the longest text the edit box takes (22
+        // characters, of digits if need be) shows whole inside its frame.
+        {IDC_PARAMS_NAME_0, K::Label, "", C(1), C(2), C(28), C(1)},
+        {IDC_PARAMS_NAME_1, K::Label, "", C(1), C(3, 8), C(28), C(1)},
+        {IDC_PARAMS_NAME_2, K::Label, "", C(1), C(5), C(28), C(1)},
+        {IDC_PARAMS_VALUE_0, K::Label, "", C(31), C(2), C(26), C(1)},
+        {IDC_PARAMS_VALUE_1, K::Label, "", C(31), C(3, 8), C(26), C(1)},
+        {IDC_PARAMS_VALUE_2, K::Label, "", C(31), C(5), C(26), C(1)},
+        {IDC_PARAMS_NAME, K::Label, "", C(1), C(6, 4), C(28), C(1, 8)},
+        {IDC_PARAMS_EDIT, K::Custom, "", C(31), C(6, 4), C(26), C(1, 8), 94},
+        {IDC_PARAMS_NAME_4, K::Label, "", C(1), C(8), C(28), C(1)},
+        {IDC_PARAMS_NAME_5, K::Label, "", C(1), C(9, 8), C(28), C(1)},
+        {IDC_PARAMS_NAME_6, K::Label, "", C(1), C(11), C(28), C(1)},
+        {IDC_PARAMS_VALUE_4, K::Label, "", C(31), C(8), C(26), C(1)},
+        {IDC_PARAMS_VALUE_5, K::Label, "", C(31), C(9, 8), C(26), C(1)},
+        {IDC_PARAMS_VALUE_6, K::Label, "", C(31), C(11), C(26), C(1)},
+        {IDC_PARAMS_MIN_LABEL, K::Label, "Min:", C(1), C(12, 8), C(4), C(1, 4)},
+        {IDC_PARAMS_MIN, K::CentredLabel, "", C(5), C(12, 8), C(23), C(1, 4), 95},
+        {IDC_PARAMS_MAX_LABEL, K::Label, "Max:", C(29), C(12, 8), C(5), C(1, 4)},
+        {IDC_PARAMS_MAX, K::CentredLabel, "", C(34), C(12, 8), C(23), C(1, 4), 96},
+        {IDC_PARAMS_EXIT, K::Button, "EX", C(58), C(0, 4), C(3), C(3), 97},
+        {IDC_PARAMS_SPIN, K::Custom, "", C(58), C(6, 2), C(2, 4), C(1, 12), 98},
+        {IDC_PARAMS_DISCARD, K::DefaultButton, "", C(58), C(12, 8), C(3), C(1, 4), 99, kBitmapCross},
     };
-    CreateControls(kControls);
+    CreateControls(kRows);
     for (int32_t id : kParamNameIds)
         if (auto* name = ControlAs<QLabel>(id))
             name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -62,32 +75,7 @@ CParamsDlg::CParamsDlg(QWidget* parent, ParamsModel& model, const MethodTable& m
     ConnectResult(IDC_PARAMS_DISCARD, PARAMS_DISCARD);
     SetCloseOnRightClick(true);
 
-    table_ = {{
-        {LAYOUT_WINDOW, 0, 0, 0, 0, 0},
-        {IDC_PARAMS_TITLE, C(1), C(0, 4), C(56), C(1, 4), 93},
-        {1110, C(1), C(2), C(31), C(1), 0},
-        {1109, C(1), C(3, 8), C(31), C(1), 0},
-        {1108, C(1), C(5), C(31), C(1), 0},
-        {1101, C(34), C(2), C(23), C(1), 0},
-        {1100, C(34), C(3, 8), C(23), C(1), 0},
-        {1099, C(34), C(5), C(23), C(1), 0},
-        {IDC_PARAMS_NAME, C(1), C(6, 4), C(31), C(1, 8), 0},
-        {IDC_PARAMS_EDIT, C(34), C(6, 4), C(23), C(1, 8), 94},
-        {1106, C(1), C(8), C(31), C(1), 0},
-        {1107, C(1), C(9, 8), C(31), C(1), 0},
-        {1111, C(1), C(11), C(31), C(1), 0},
-        {1102, C(34), C(8), C(23), C(1), 0},
-        {1103, C(34), C(9, 8), C(23), C(1), 0},
-        {1105, C(34), C(11), C(23), C(1), 0},
-        {IDC_PARAMS_MIN_LABEL, C(1), C(12, 8), C(4), C(1, 4), 0},
-        {IDC_PARAMS_MIN, C(5), C(12, 8), C(23), C(1, 4), 95},
-        {IDC_PARAMS_MAX_LABEL, C(29), C(12, 8), C(4), C(1, 4), 0},
-        {IDC_PARAMS_MAX, C(34), C(12, 8), C(23), C(1, 4), 96},
-        {IDC_PARAMS_EXIT, C(58), C(0, 4), C(3), C(3), 97},
-        {IDC_PARAMS_SPIN, C(58), C(6, 2), C(2, 4), C(1, 12), 98},
-        {IDC_PARAMS_DISCARD, C(58), C(12, 8), C(3), C(1, 4), 99},
-        {0},
-    }};
+    table_ = LayoutOf({LAYOUT_WINDOW, 0, 0, 0, 0, 0}, kRows);
     SetLayoutTable(table_);
 
     SetControlText(IDC_PARAMS_TITLE, Latin(model_.Title(methods)));

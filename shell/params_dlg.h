@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/dialog_base.h"
 #include "shell/params_model.h"
@@ -17,8 +18,22 @@ class MethodTable;
 // Control ids of the dialog.
 enum : int32_t {
     IDC_PARAMS_TITLE = 1098,
+    // The name and value of each parameter row, top to bottom; the middle row's value is the
+    // edit box.
+    IDC_PARAMS_NAME_0 = 1110,
+    IDC_PARAMS_NAME_1 = 1109,
+    IDC_PARAMS_NAME_2 = 1108,
     IDC_PARAMS_NAME = 1104,
+    IDC_PARAMS_NAME_4 = 1106,
+    IDC_PARAMS_NAME_5 = 1107,
+    IDC_PARAMS_NAME_6 = 1111,
+    IDC_PARAMS_VALUE_0 = 1101,
+    IDC_PARAMS_VALUE_1 = 1100,
+    IDC_PARAMS_VALUE_2 = 1099,
     IDC_PARAMS_EDIT = 1114,
+    IDC_PARAMS_VALUE_4 = 1102,
+    IDC_PARAMS_VALUE_5 = 1103,
+    IDC_PARAMS_VALUE_6 = 1105,
     IDC_PARAMS_MIN_LABEL = 1118,
     IDC_PARAMS_MIN = 1094,
     IDC_PARAMS_MAX_LABEL = 1119,
@@ -28,10 +43,13 @@ enum : int32_t {
     IDC_PARAMS_DISCARD = 2,
 };
 
-// The name and value controls of the seven rows, top to bottom; the middle row's value is the
-// edit box.
-constexpr std::array<int32_t, kParamRows> kParamNameIds = {1110, 1109, 1108, IDC_PARAMS_NAME, 1106, 1107, 1111};
-constexpr std::array<int32_t, kParamRows> kParamValueIds = {1101, 1100, 1099, IDC_PARAMS_EDIT, 1102, 1103, 1105};
+// The name and value controls of the seven rows, top to bottom.
+constexpr std::array<int32_t, kParamRows> kParamNameIds = {IDC_PARAMS_NAME_0, IDC_PARAMS_NAME_1, IDC_PARAMS_NAME_2,
+                                                           IDC_PARAMS_NAME,   IDC_PARAMS_NAME_4, IDC_PARAMS_NAME_5,
+                                                           IDC_PARAMS_NAME_6};
+constexpr std::array<int32_t, kParamRows> kParamValueIds = {IDC_PARAMS_VALUE_0, IDC_PARAMS_VALUE_1, IDC_PARAMS_VALUE_2,
+                                                            IDC_PARAMS_EDIT,    IDC_PARAMS_VALUE_4, IDC_PARAMS_VALUE_5,
+                                                            IDC_PARAMS_VALUE_6};
 
 class CParamsDlg : public CDialogBase {
     Q_OBJECT
@@ -54,7 +72,7 @@ private:
     ParamsModel& model_;
     CColourEdit* edit_ = nullptr;
     int32_t exitCode_ = PARAMS_DISCARD;
-    std::array<LayoutEntry, 25> table_{};
+    std::vector<LayoutEntry> table_;
 };
 
 }  // namespace zel

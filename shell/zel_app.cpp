@@ -131,12 +131,8 @@ bool CZelApp::InitInstance(const QStringList& files)
         return CMainFrame::RenderStats{lastMinCount.load(), lastMaxCount.load(), renderTime.load(),
                                        internalErrors.load()};
     };
-    if (Flags() & GF_REGISTERED) {
-        QStringList recent;
-        for (const std::string& file : App().stored.recentFiles) recent << QString::fromStdString(file);
-        frame_->SetRecentFiles(recent);
-    }
-    if (!files.isEmpty()) frame_->OpenDocumentFile(files.first());
+    if (Flags() & GF_REGISTERED) frame_->Files().SetRecentFiles(App().stored.recentFiles);
+    if (!files.isEmpty()) frame_->Files().OpenFile(files.first().toStdString());
 
     frame_->show();
     UseSettingsFile();

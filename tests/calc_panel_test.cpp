@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "palette/colour_edit.h"
 
@@ -141,6 +142,29 @@ TEST_F(CalcPanelTest, ReloadShowsNewLabelValues)
     panel.Reload();
     EXPECT_EQ(Result()->text(), "21.00");
     EXPECT_EQ(Input()->textCursor().position(), 10);
+}
+
+// The help is longer than the one-line result box: its tip holds the whole text, wrapped, so
+// it can be read without scrolling; a result that fits has no tip.
+TEST_F(CalcPanelTest, TheHelpCanBeReadWhole)
+{
+    area->setGeometry(10, 10, 160, 200);
+    Create("");
+    for (const char* request : {"?", "??"}) {
+        SCOPED_TRACE(request);
+        Input()->clear();
+        Type(QString::fromLatin1(request));
+        const QString help = Result()->text();
+        ASSERT_GT(Result()->fontMetrics().horizontalAdvance(help), Result()->width());
+        QTextDocument tip;
+        tip.setHtml(Result()->toolTip());
+        EXPECT_EQ(tip.toPlainText().simplified(), help.simplified());
+        EXPECT_TRUE(Qt::mightBeRichText(Result()->toolTip()));   // rich text wraps in a tip
+    }
+    Input()->clear();
+    Type("1+2");
+    EXPECT_EQ(Result()->text(), "3.00");
+    EXPECT_TRUE(Result()->toolTip().isEmpty());
 }
 
 TEST_F(CalcPanelTest, LayoutWithinTheArea)

@@ -94,6 +94,16 @@ Picture TopPicture(uint32_t extraFlags)
     return p;
 }
 
+// An open top palette over 90..100 whose last entry, red, weighs nothing.
+Picture ZeroWeightTopPicture()
+{
+    Picture p = TopPicture(FL_NOI_TOP | FL_NOBLACK);
+    p.options[OO_UPPER] = 90;
+    p.top[0] = {0x000000, 10};
+    p.top[1] = {kRed, 0};
+    return p;
+}
+
 TEST(ColourLookupTest, TopRampReachesLastStopOnlyAtMax)
 {
     struct Case {
@@ -174,12 +184,8 @@ TEST(ColourLookupTest, ZeroLengthRampIsCountedOnceAndTreatedAsOne)
 TEST(ColourLookupTest, ZeroWeightMetAtTheEndOfAnOpenTopPalette)
 {
     internalErrors = 0;
-    Picture p = TopPicture(FL_NOI_TOP | FL_NOBLACK);
-    p.options[OO_UPPER] = 90;
-    p.top[0] = {0x000000, 10};
-    p.top[1] = {kRed, 0};
     ColourTable table;
-    BuildColourTable(table, p);
+    BuildColourTable(table, ZeroWeightTopPicture());
     EXPECT_EQ(ColourOfValue(table, 100), kRed);
     EXPECT_EQ(internalErrors.load(), IE_ZERO_WEIGHT);
 }
@@ -316,10 +322,7 @@ TEST(ValueColourTest, EveryValueOfEveryTemplateMatchesTheSegmentArithmetic)
 
 TEST(ValueColourTest, WarningsComeWithTheFirstUseOfAValue)
 {
-    Picture p = TopPicture(FL_NOI_TOP | FL_NOBLACK);
-    p.options[OO_UPPER] = 90;
-    p.top[0] = {0x000000, 10};
-    p.top[1] = {kRed, 0};
+    Picture p = ZeroWeightTopPicture();
     ColourTable table;
     BuildColourTable(table, p);
     internalErrors = 0;

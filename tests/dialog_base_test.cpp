@@ -192,6 +192,15 @@ TEST_F(DialogHelpTest, HelpStaysTenSecondsAfterTheMouseLeaves)
     EXPECT_EQ(frame->PaneText(0), "Ready");
 }
 
+// Closing the dialog takes its help along: "Ready" comes back at once.
+TEST_F(DialogHelpTest, HelpGoesWithTheDialog)
+{
+    MoveTo(kButton);
+    ASSERT_EQ(frame->PaneText(0), "Open an existing document");
+    dialog->done(0);
+    EXPECT_EQ(frame->PaneText(0), "Ready");
+}
+
 TEST_F(DialogHelpTest, NoHelpReachesAFrameThatIsGone)
 {
     dialog->setParent(nullptr);

@@ -313,7 +313,7 @@ TEST_F(DocumentResultOnDocumentTest, DeleteAllLeavesNothingToSave)
         ++asked;
         return 0;
     };
-    EXPECT_TRUE(frame->SaveModified());
+    EXPECT_TRUE(frame->Files().SaveModified());
     EXPECT_EQ(asked, 0);
     // Both ways of undeleting bring the pictures back in their orders.
     frame->ApplyDocumentResult(DOCDLG_UNDELETE_FIRST);

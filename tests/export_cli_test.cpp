@@ -110,7 +110,9 @@ TEST_F(ExportCliTest, HelpListsTheOptions)
         EXPECT_EQ(Run({help}), kExitOk);
         const std::string text = out_.str();
         for (const char* word : {"--export", "--size", "--template", "--help", "16..20000",
-                                 "Default", "Raised", "Sunken", "Dark", "Design", "Set4"})
+                                 "Default", "Raised", "Sunken", "Dark", "Design", "Set4",
+                                 "--centre RE,IM", "--width W", "--limit N", "--values FILE",
+                                 "1..1073741824", "ZELV", "bottom row first"})
             EXPECT_NE(text.find(word), std::string::npos) << word;
     }
 }

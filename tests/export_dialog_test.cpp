@@ -149,6 +149,21 @@ TEST_F(ExportDialogTest, ExportEqualsTheCommandLineByteForByte)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.BMP"}));
 }
 
+// A finished export shows the full bar for a moment, then the status goes back to its text;
+// a later export starts from an empty bar.
+TEST_F(ExportDialogTest, TheFullBarGivesWayAfterAFinish)
+{
+    CBitmapDlg& d = Open(Path("bar.bmp"), 40, 30);
+    auto* status = d.ControlAs<ExportStatusBox>(IDC_BD_STATUS);
+    ASSERT_NE(status, nullptr);
+    d.StartOrStop();
+    ASSERT_TRUE(WaitEnd());
+    EXPECT_TRUE(status->ShowsBar());
+    EXPECT_EQ(status->Progress(), 256);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->ShowsBar(); }, 5000));
+    EXPECT_EQ(d.ControlText(IDC_BD_TIME), "00:00:00");
+}
+
 TEST_F(ExportDialogTest, PngFromTheDialogHasTheBitmapsPixels)
 {
     CBitmapDlg& d = Open(Path("pic.png"), 40, 30);
@@ -337,6 +352,30 @@ TEST_F(ExportDialogTest, BusyViewRefusesUntilItsRenderEnds)
     EXPECT_EQ(ReadAll(Path("busy.bmp")), CommandLineBitmap(16, 16));
 }
 
+// While an export keeps the worker, a resized view shows the picture it had, not black or
+// whatever lay under it.
+TEST_F(ExportDialogTest, AResizedViewShowsItsLastPictureDuringAnExport)
+{
+    ASSERT_TRUE(WaitIdle());
+    const QImage before = view->grab().toImage();
+    engine->hold = true;
+    CBitmapDlg& d = Open(Path("held.bmp"), 64, 64);
+    d.StartOrStop();
+    ASSERT_TRUE(d.ExportFlags() & BD_RUNNING);
+    view->resize(260, 190);
+    QCoreApplication::processEvents();
+    const QImage during = view->grab().toImage();
+    ASSERT_EQ(during.size(), QSize(260, 190));
+    int same = 0;
+    for (int y = 0; y < before.height(); y += 7)
+        for (int x = 0; x < before.width(); x += 7)
+            same += during.pixel(x, y) == before.pixel(x, y);
+    const int samples = ((before.height() + 6) / 7) * ((before.width() + 6) / 7);
+    EXPECT_GE(same * 10, samples * 9);
+    engine->hold = false;
+    ASSERT_TRUE(WaitEnd());
+}
+
 TEST_F(ExportDialogTest, ClosingDuringAnExportStopsItFirst)
 {
     const std::string target = Path("big.bmp");
@@ -446,7 +485,7 @@ TEST_F(ExportDialogTest, CreateBitmapRunsTheDialogAndKeepsWhatItWasGiven)
     EXPECT_EQ(ReadAll(Path("new.bmp")), CommandLineBitmap(64, 150));
     // The view lays its own picture out again and draws it.
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
 }
 
 TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
@@ -458,7 +497,7 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     EXPECT_TRUE(view->ViewFlags() & VF_PREVIEW);
     ASSERT_TRUE(WaitIdle(jobsBefore + 1));
     // 1024 x 768 halved until below 196 x 146: 128 x 96, centred.
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{36, 27, 164, 123}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{36, 27, 164, 123}));
     const uint32_t background = view->Surface().PixelAt(2, 2);
     EXPECT_EQ(background, kViewBackground);
     EXPECT_NE(view->Surface().PixelAt(100, 75), kViewBackground);
@@ -468,7 +507,7 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     view->MouseEvent(50, 50, MOUSE_RIGHT_UP, 0);
     EXPECT_FALSE(view->ViewFlags() & VF_PREVIEW);
     ASSERT_TRUE(WaitIdle(jobsBefore + 2));
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{0, 0, 200, 150}));
 
     // Without an earlier export the preview takes the view's own size.
     view->SetLastExportSize(0, view->LastExportY());
@@ -476,7 +515,7 @@ TEST_F(ExportDialogTest, PreviewShowsTheExportsProportions)
     EXPECT_EQ(view->LastExportX(), 200);
     EXPECT_EQ(view->LastExportY(), 150);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{50, 37, 150, 112}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{50, 37, 150, 112}));
 }
 
 TEST_F(ExportDialogTest, PreviewOfATinyViewEnds)
@@ -486,7 +525,7 @@ TEST_F(ExportDialogTest, PreviewOfATinyViewEnds)
     view->SetLastExportSize(20000, 20000);
     view->PreviewBitmap();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(view->JobTable().at(ENTRY_PICTURE).rect, (PixelRect{1, 1, 2, 2}));
+    EXPECT_EQ(view->State().jobTable.at(ENTRY_PICTURE).rect, (PixelRect{1, 1, 2, 2}));
 }
 
 }  // namespace

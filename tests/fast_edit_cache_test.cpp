@@ -18,7 +18,7 @@ protected:
 
     static FastEditCache::Key KeyFor(const PixelRect& frame, int32_t iterations = 100)
     {
-        return {0x6C655A24u, 1.0, -2.0, 1.2, -1.2, iterations, 1, frame, kScreenWidth};
+        return {0x6C655A24u, 1.0, -2.0, 1.2, -1.2, iterations, 1, frame, kScreenWidth, {}};
     }
 
     // Value v * 1000 + x for value row v and column x of a row of `width` values.

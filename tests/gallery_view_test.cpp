@@ -56,10 +56,10 @@ protected:
     {
         const int before = engine->jobs;
         view->ViewCommand(code);
-        ASSERT_TRUE(WaitIdle(before + view->ThumbCount()));
+        ASSERT_TRUE(WaitIdle(before + view->Gallery().ThumbCount()));
     }
 
-    GalleryGrid Grid() const { return ComputeGalleryGrid(400, 300, view->MaxPerRow()); }
+    GalleryGrid Grid() const { return ComputeGalleryGrid(400, 300, view->Gallery().MaxPerRow()); }
     QPoint CellCentre(int thumb) const
     {
         const PixelRect r = Grid().Cell(thumb);
@@ -78,7 +78,7 @@ protected:
         view->MouseEvent(c.x(), c.y(), MOUSE_RIGHT_UP, 0);
     }
     // The first picture of the page, by the caption number of entry 0.
-    int32_t PageFirst() const { return int32_t(view->JobTable()[0].jobFlags & 0xFFFF) - 1; }
+    int32_t PageFirst() const { return int32_t(view->State().jobTable[0].jobFlags & 0xFFFF) - 1; }
 
     int32_t answer = ERASEDLG_NONE;
     int popups = 0;
@@ -96,18 +96,18 @@ TEST_F(GalleryViewTest, EnteringLaysOutAPageFromTheCurrentPicture)
 
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTABLE);
-    ASSERT_EQ(view->ThumbCount(), page);
-    EXPECT_EQ(view->ShownIndex(), 12);
+    ASSERT_EQ(view->Gallery().ThumbCount(), page);
+    EXPECT_EQ(view->Gallery().ShownIndex(), 12);
     EXPECT_EQ(document.Remembered(), 12);
     for (int32_t i = 0; i < page; ++i) {
         SCOPED_TRACE(i);
-        const RenderJob& entry = view->JobTable()[size_t(i)];
+        const RenderJob& entry = view->State().jobTable[size_t(i)];
         EXPECT_EQ(entry.jobFlags & ~JOB_BACKGROUND, 0x60000000u | uint32_t(12 + i + 1));
         EXPECT_EQ(entry.picture, document.PictureAt(12 + i));
         EXPECT_EQ(entry.rect, grid.Cell(i));
     }
-    EXPECT_TRUE(view->JobTable()[0].jobFlags & JOB_BACKGROUND);
-    const RenderJob& end = view->JobTable()[size_t(page)];
+    EXPECT_TRUE(view->State().jobTable[0].jobFlags & JOB_BACKGROUND);
+    const RenderJob& end = view->State().jobTable[size_t(page)];
     EXPECT_TRUE(end.jobFlags & JOB_END);
     EXPECT_EQ(end.picture, document.PictureAt(12 + page));
     // The "Pic" pane follows the page.
@@ -121,10 +121,10 @@ TEST_F(GalleryViewTest, ADocumentThatFitsOnOnePageStartsAtItsFirstPicture)
     StartUp(5);
     document.SelectPicture(3);
     PageCommand(VC_GALLERY);
-    EXPECT_EQ(view->ThumbCount(), 5);
+    EXPECT_EQ(view->Gallery().ThumbCount(), 5);
     EXPECT_EQ(PageFirst(), 0);
     EXPECT_EQ(document.Current(), 0);
-    EXPECT_EQ(view->JobTable()[5].picture, nullptr);
+    EXPECT_EQ(view->State().jobTable[5].picture, nullptr);
     EXPECT_TRUE(view->ViewFlags() & DOC_AT_END);
 }
 
@@ -133,7 +133,7 @@ TEST_F(GalleryViewTest, PagingRunsToBothEndsOfTheCollection)
     StartUp(30);
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
-    const int32_t page = view->ThumbCount();
+    const int32_t page = view->Gallery().ThumbCount();
     ASSERT_GT(page, 0);
     // Forward page by page, and once more at the end.
     std::vector<int32_t> firsts{PageFirst()};
@@ -144,8 +144,8 @@ TEST_F(GalleryViewTest, PagingRunsToBothEndsOfTheCollection)
     const int32_t lastFirst = (29 / page) * page;
     EXPECT_EQ(firsts.back(), lastFirst);
     EXPECT_EQ(firsts[1], page);
-    EXPECT_EQ(view->ThumbCount(), 30 - lastFirst);
-    EXPECT_EQ(view->JobTable()[size_t(view->ThumbCount())].picture, nullptr);
+    EXPECT_EQ(view->Gallery().ThumbCount(), 30 - lastFirst);
+    EXPECT_EQ(view->State().jobTable[size_t(view->Gallery().ThumbCount())].picture, nullptr);
     EXPECT_TRUE(view->ViewFlags() & DOC_AT_END);
     // Back page by page; back from the first page stays there (no current picture for a moment).
     PageCommand(VC_BACK);
@@ -163,23 +163,23 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
     Click(2);
-    EXPECT_EQ(view->SelectedThumb(), 2);
-    EXPECT_EQ(view->Marks(2), MARK_CHECK);
+    EXPECT_EQ(view->Gallery().Selected(), 2);
+    EXPECT_EQ(view->Gallery().Marks(2), MARK_CHECK);
     EXPECT_EQ(document.Current(), 2);
-    EXPECT_EQ(view->ShownIndex(), 2);
+    EXPECT_EQ(view->Gallery().ShownIndex(), 2);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTABLE);
     EXPECT_TRUE(view->ViewFlags() & uint32_t(VC_DELETE));
     // Another thumbnail takes the check mark.
     Click(4);
-    EXPECT_EQ(view->Marks(2), 0);
-    EXPECT_EQ(view->Marks(4), MARK_CHECK);
+    EXPECT_EQ(view->Gallery().Marks(2), 0);
+    EXPECT_EQ(view->Gallery().Marks(4), MARK_CHECK);
     EXPECT_EQ(document.Current(), 4);
     // A click between thumbnails drops the selection; the page's first is current again.
     view->MouseEvent(2, 2, MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(2, 2, MOUSE_LEFT_UP, 0);
-    EXPECT_EQ(view->Marks(4), 0);
-    EXPECT_EQ(view->SelectedThumb(), -1);
-    EXPECT_EQ(view->ShownIndex(), -1);
+    EXPECT_EQ(view->Gallery().Marks(4), 0);
+    EXPECT_EQ(view->Gallery().Selected(), -1);
+    EXPECT_EQ(view->Gallery().ShownIndex(), -1);
     EXPECT_EQ(document.Current(), 0);
     // A press moved off its thumbnail selects nothing.
     const QPoint from = CellCentre(1);
@@ -187,8 +187,8 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     view->MouseEvent(from.x(), from.y(), MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(to.x(), to.y(), MOUSE_MOVE, MK_LBUTTON);
     view->MouseEvent(to.x(), to.y(), MOUSE_LEFT_UP, 0);
-    EXPECT_EQ(view->SelectedThumb(), -1);
-    EXPECT_EQ(view->Marks(3), 0);
+    EXPECT_EQ(view->Gallery().Selected(), -1);
+    EXPECT_EQ(view->Gallery().Marks(3), 0);
     // A second click on the selected thumbnail opens its picture.
     Click(5);
     const int before = engine->jobs;
@@ -196,8 +196,8 @@ TEST_F(GalleryViewTest, ClicksSelectMoveTheCheckAndOpen)
     EXPECT_FALSE(view->ViewFlags() & VF_GALLERY);
     EXPECT_EQ(document.Current(), 5);
     ASSERT_TRUE(WaitIdle(before + 1));
-    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, document.PictureAt(5));
-    EXPECT_TRUE(view->JobTable()[ENTRY_PICTURE].jobFlags & JobFlags(0, 1, 0, 0));
+    EXPECT_EQ(view->State().jobTable[ENTRY_PICTURE].picture, document.PictureAt(5));
+    EXPECT_TRUE(view->State().jobTable[ENTRY_PICTURE].jobFlags & JobFlags(0, 1, 0, 0));
 }
 
 TEST_F(GalleryViewTest, HoverShowsThePicturesCentreAndRanges)
@@ -207,10 +207,10 @@ TEST_F(GalleryViewTest, HoverShowsThePicturesCentreAndRanges)
     PageCommand(VC_GALLERY);
     const QPoint c = CellCentre(1);
     view->MouseEvent(c.x(), c.y(), MOUSE_MOVE, 0);
-    EXPECT_EQ(view->HoverThumb(), 1);
+    EXPECT_EQ(view->Gallery().Hover(), 1);
     EXPECT_EQ(frame.barText, WindowText(document.PictureAt(1), 2));
     view->MouseEvent(1, 1, MOUSE_MOVE, 0);
-    EXPECT_EQ(view->HoverThumb(), -1);
+    EXPECT_EQ(view->Gallery().Hover(), -1);
     EXPECT_EQ(frame.barText, "");
 }
 
@@ -234,7 +234,7 @@ TEST_F(GalleryViewTest, TheCursorRefreshAfterARenderKeepsTheThumbnailsReadOut)
         ASSERT_EQ(view->mapFromGlobal(QCursor::pos()), c.at);
         frame.barText = "stale";
         view->UpdateCursor(false);
-        EXPECT_EQ(view->HoverThumb(), c.thumb);
+        EXPECT_EQ(view->Gallery().Hover(), c.thumb);
         EXPECT_EQ(frame.barText, c.thumb >= 0 ? WindowText(document.PictureAt(c.thumb), 2) : "");
     }
 }
@@ -244,7 +244,7 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     StartUp(30);
     document.SelectPicture(0);
     PageCommand(VC_GALLERY);
-    const int32_t page = view->ThumbCount();
+    const int32_t page = view->Gallery().ThumbCount();
     Picture* third = document.PictureAt(3);
     Picture* sixth = document.PictureAt(6);
     const int before = engine->jobs;
@@ -258,26 +258,26 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
     RightClick(3);
     EXPECT_EQ(popups, 1);
     EXPECT_EQ(document.PictureCount(), 30);
-    EXPECT_EQ(view->Marks(3), MARK_CHECK);
+    EXPECT_EQ(view->Gallery().Marks(3), MARK_CHECK);
 
     answer = ERASEDLG_DELETE;
     RightClick(3);
-    EXPECT_EQ(view->Marks(3), MARK_CROSS);
-    EXPECT_TRUE(view->JobTable()[3].jobFlags & JOB_DELETED_MARK);
+    EXPECT_EQ(view->Gallery().Marks(3), MARK_CROSS);
+    EXPECT_TRUE(view->State().jobTable[3].jobFlags & JOB_DELETED_MARK);
     EXPECT_EQ(document.DeletedCount(), 1);
     EXPECT_EQ(&document.DeletedAt(0), third);
-    EXPECT_EQ(view->SelectedThumb(), -1);
-    EXPECT_EQ(view->ShownIndex(), 0);
+    EXPECT_EQ(view->Gallery().Selected(), -1);
+    EXPECT_EQ(view->Gallery().ShownIndex(), 0);
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
     // A crossed-out thumbnail can no longer be selected.
     Click(3);
-    EXPECT_EQ(view->SelectedThumb(), -1);
-    EXPECT_EQ(view->Marks(3), MARK_CROSS);
+    EXPECT_EQ(view->Gallery().Selected(), -1);
+    EXPECT_EQ(view->Gallery().Marks(3), MARK_CROSS);
 
     Click(6);
     answer = ERASEDLG_ERASE;
     RightClick(6);
-    EXPECT_EQ(view->Marks(6), MARK_CROSS);
+    EXPECT_EQ(view->Gallery().Marks(6), MARK_CROSS);
     EXPECT_EQ(document.ErasedCount(), 1);
     EXPECT_EQ(&document.ErasedAt(0), sixth);
     EXPECT_EQ(document.PictureCount(), 28);
@@ -286,11 +286,11 @@ TEST_F(GalleryViewTest, PopUpDeletesAndErasesWithACrossAndNoRender)
 
     // The next render draws the page without them.
     PageCommand(VC_REFRESH);
-    EXPECT_EQ(view->ThumbCount(), page);
-    EXPECT_EQ(view->Marks(3), 0);
-    for (int32_t i = 0; i < view->ThumbCount(); ++i) {
-        EXPECT_NE(view->JobTable()[size_t(i)].picture, third);
-        EXPECT_NE(view->JobTable()[size_t(i)].picture, sixth);
+    EXPECT_EQ(view->Gallery().ThumbCount(), page);
+    EXPECT_EQ(view->Gallery().Marks(3), 0);
+    for (int32_t i = 0; i < view->Gallery().ThumbCount(); ++i) {
+        EXPECT_NE(view->State().jobTable[size_t(i)].picture, third);
+        EXPECT_NE(view->State().jobTable[size_t(i)].picture, sixth);
     }
 }
 
@@ -303,10 +303,10 @@ TEST_F(GalleryViewTest, DeletingTheLastPictureLeavesTheGallery)
     RightClick(0);
     EXPECT_EQ(document.PictureCount(), 0);
     EXPECT_FALSE(view->ViewFlags() & VF_GALLERY);
-    EXPECT_EQ(view->ThumbCount(), 0);
+    EXPECT_EQ(view->Gallery().ThumbCount(), 0);
     // The announce picture is shown again.
     ASSERT_TRUE(WaitIdle(1));
-    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, &AppPictures()[AP_ANNOUNCE]);
+    EXPECT_EQ(view->State().jobTable[ENTRY_PICTURE].picture, &AppPictures()[AP_ANNOUNCE]);
 }
 
 TEST_F(GalleryViewTest, StopSkipsTheThumbnailsLeft)
@@ -361,21 +361,21 @@ TEST_F(GalleryViewTest, NoRoomGivesAnEmptyPageAndSaysSo)
     // Smaller than one thumbnail: the page is empty, nothing divides by zero.
     view->resize(120, 100);
     QTest::qWait(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ClientRect().Width() == 120; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->State().clientRect.Width() == 120; }, kPatienceMs));
     ASSERT_TRUE(WaitIdle(0));
     EXPECT_TRUE(view->ViewFlags() & VF_GALLERY);
-    EXPECT_EQ(view->ThumbCount(), 0);
-    EXPECT_TRUE(view->JobTable()[0].jobFlags & JOB_END);
+    EXPECT_EQ(view->Gallery().ThumbCount(), 0);
+    EXPECT_TRUE(view->State().jobTable[0].jobFlags & JOB_END);
     EXPECT_FALSE(frame.statusText.empty());
     view->MouseEvent(60, 50, MOUSE_LEFT_DOWN, MK_LBUTTON);
     view->MouseEvent(60, 50, MOUSE_LEFT_UP, 0);
-    EXPECT_EQ(view->SelectedThumb(), -1);
+    EXPECT_EQ(view->Gallery().Selected(), -1);
     PageCommand(VC_FORWARD);
     PageCommand(VC_BACK);
-    EXPECT_EQ(view->ThumbCount(), 0);
+    EXPECT_EQ(view->Gallery().ThumbCount(), 0);
     // Room again: the page comes back.
     view->resize(400, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ThumbCount() > 0; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Gallery().ThumbCount() > 0; }, kPatienceMs));
 }
 
 TEST_F(GalleryViewTest, LeavingShowsTheCurrentPictureAgain)
@@ -389,12 +389,12 @@ TEST_F(GalleryViewTest, LeavingShowsTheCurrentPictureAgain)
     EXPECT_FALSE(view->ViewFlags() & VF_GALLERY);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTABLE);
     ASSERT_TRUE(WaitIdle(before + 1));
-    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].picture, document.PictureAt(7));
+    EXPECT_EQ(view->State().jobTable[ENTRY_PICTURE].picture, document.PictureAt(7));
     int32_t shown = 0;
     EXPECT_FALSE(view->GalleryShownIndex(shown));
     // No thumbnail entry is left behind the single picture's table.
-    for (size_t i = 2; i < view->JobTable().size(); ++i)
-        EXPECT_FALSE(view->JobTable()[i].jobFlags & JOB_THUMBNAIL) << i;
+    for (size_t i = 2; i < view->State().jobTable.size(); ++i)
+        EXPECT_FALSE(view->State().jobTable[i].jobFlags & JOB_THUMBNAIL) << i;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(HiDpiViewTest, ThePictureHasTheScreensPixels)
     ASSERT_EQ(view->devicePixelRatioF(), 2.0);
     StartUp();
     EXPECT_EQ(view->Surface().Size(), QSize(400, 300));
-    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].rect, (PixelRect{0, 0, 400, 300}));
+    EXPECT_EQ(view->State().jobTable[ENTRY_PICTURE].rect, (PixelRect{0, 0, 400, 300}));
 
     // What the screen shows is the surface, pixel for pixel.
     const QImage shown = view->grab().toImage();
@@ -42,8 +42,8 @@ TEST_F(HiDpiViewTest, TheMouseSelectsInDevicePixels)
     QTest::mouseMove(view.get(), QPoint(60, 60));
     QTest::mouseMove(view.get(), QPoint(110, 95));
     QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(110, 95));
-    EXPECT_TRUE(view->SelectionValid());
-    EXPECT_EQ(view->JobTable()[ENTRY_SELECTION].rect, (PixelRect{20, 40, 220, 190}));
+    EXPECT_TRUE(view->Selection().Valid());
+    EXPECT_EQ(view->State().jobTable[ENTRY_SELECTION].rect, (PixelRect{20, 40, 220, 190}));
 }
 
 }  // namespace

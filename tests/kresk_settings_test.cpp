@@ -13,11 +13,11 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_limits.h"
 #include "fifo_guard.h"
 #include "kresk_temp_folder.h"
 
@@ -236,22 +236,10 @@ TEST_F(KreskSettingsTest, TheTemporaryNeverHasMoreRightsThanTheOldFile)
 TEST_F(KreskSettingsTest, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
 {
     WriteBytes(ini, "old");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit small{};
-        ::getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 16;
-        ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_TRUE(HoldsUnderFileSizeLimit(16, [&] {
         std::string error;
-        const bool saved = kresk::SaveIniFile(ini, kDefaults, error);
-        ::_exit(!saved && !error.empty() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return !kresk::SaveIniFile(ini, kDefaults, error) && !error.empty();
+    }));
     EXPECT_EQ(ReadBytes(ini), "old");
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"kresk.ini"});
 }

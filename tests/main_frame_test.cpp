@@ -128,6 +128,46 @@ TEST_F(MainFrameTest, InfoAndCurObjectArePresentOnlyWithTheirFlags)
     EXPECT_TRUE(reports[0].text.startsWith("3 - object selected ident: $Zel"));
 }
 
+// The menus keep their texts (two "&O" in File, two "&P" in Tools, four menus without access
+// keys); F10, or Alt pressed and released alone, opens the menu bar from the keyboard.
+TEST_F(MainFrameTest, F10AndALoneAltOpenTheMenuBar)
+{
+    QMenuBar* bar = frame->menuBar();
+    ASSERT_FALSE(bar->actions().isEmpty());
+    EXPECT_EQ(bar->actions().first()->text(), "File");
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QWidget* focus = view;
+    focus->setFocus();
+    auto closeMenus = [&] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        bar->setActiveAction(nullptr);
+        QCoreApplication::processEvents();
+    };
+
+    QTest::keyClick(focus, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
+    closeMenus();
+
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(focus, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
+    closeMenus();
+
+    // Alt as a modifier of another key, or with the mouse, opens nothing.
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(focus, Qt::Key_Backspace, Qt::AltModifier);
+    QTest::keyRelease(focus, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::mouseClick(focus, Qt::LeftButton, Qt::AltModifier, QPoint(3, 3));
+    QTest::keyRelease(focus, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    closeMenus();
+}
+
 TEST_F(MainFrameTest, FileCommandsFollowTheDocument)
 {
     struct Case {
@@ -455,17 +495,17 @@ TEST_F(MainFrameTest, NewAsksToSaveAModifiedDocument)
 {
     doc.modified = true;
     saveAnswer = -1;
-    EXPECT_FALSE(frame->NewDocument());
+    EXPECT_FALSE(frame->Files().NewDocument());
     EXPECT_EQ(doc.news, 0);
     saveAnswer = 0;
-    EXPECT_TRUE(frame->NewDocument());
+    EXPECT_TRUE(frame->Files().NewDocument());
     EXPECT_EQ(doc.news, 1);
     EXPECT_EQ(saveQuestions, 2);
     EXPECT_EQ(view->commands.back(), 2);
 
     doc.modified = true;
     SetFlags(GF_NO_MODIFIED);
-    EXPECT_TRUE(frame->NewDocument());
+    EXPECT_TRUE(frame->Files().NewDocument());
     EXPECT_EQ(saveQuestions, 2);
 }
 
@@ -479,8 +519,8 @@ TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndRemembersTheFile)
     ASSERT_EQ(doc.writes.size(), 1u);
     EXPECT_EQ(doc.writes[0], "/tmp/zel_frame_test_doc.zel");
     EXPECT_FALSE(doc.flagsAtWrite[0] & GF_SAVE_SETTINGS);
-    EXPECT_EQ(frame->DocumentPath(), "/tmp/zel_frame_test_doc.zel");
-    EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/zel_frame_test_doc.zel"});
+    EXPECT_EQ(frame->Files().Path(), "/tmp/zel_frame_test_doc.zel");
+    EXPECT_EQ(frame->Files().RecentFiles(), std::vector<std::string>{"/tmp/zel_frame_test_doc.zel"});
     EXPECT_EQ(frame->windowTitle(), "zel_frame_test_doc.zel - Zelvista");
 }
 
@@ -508,23 +548,23 @@ TEST_F(MainFrameTest, SaveAndOpenFollowTheDocumentRightAfterASave)
 TEST_F(MainFrameTest, FailedSaveKeepsTheNameAndSaysSo)
 {
     doc.writeOk = false;
-    EXPECT_FALSE(frame->SaveDocumentFile("/tmp/zel_frame_test_fail.zel"));
+    EXPECT_FALSE(frame->Files().SaveFile("/tmp/zel_frame_test_fail.zel"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Can't create /tmp/zel_frame_test_fail.zel");
-    EXPECT_EQ(frame->DocumentPath(), "");
-    EXPECT_TRUE(frame->RecentFiles().isEmpty());
+    EXPECT_EQ(frame->Files().Path(), "");
+    EXPECT_TRUE(frame->Files().RecentFiles().empty());
 }
 
 // Before the user registers nothing is kept: no list in the menu, nothing in the store.
 TEST_F(MainFrameTest, RecentFilesExistOnlyOnceRegistered)
 {
-    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    ASSERT_TRUE(frame->Files().OpenFile("/tmp/a.zel"));
     doc.count = 2;
     doc.status = DOC_CHANGED;
     chosenFile = "/tmp/zel_frame_test_unregistered.zel";
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE_AS));
     frame->RefreshInterface();
-    EXPECT_TRUE(frame->RecentFiles().isEmpty());
+    EXPECT_TRUE(frame->Files().RecentFiles().empty());
     EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST)->text(), "Recent File");
     EXPECT_FALSE(Enabled(ID_FILE_MRU_FIRST));
     EXPECT_TRUE(store.recent.empty());
@@ -534,9 +574,9 @@ TEST_F(MainFrameTest, RecentFilesKeepTheLastFourNewestFirst)
 {
     SetFlags(GF_REGISTERED);
     for (const char* name : {"/tmp/a.zel", "/tmp/b.zel", "/tmp/c.zel", "/tmp/d.zel", "/tmp/e.zel", "/tmp/c.zel"})
-        ASSERT_TRUE(frame->OpenDocumentFile(name));
-    EXPECT_EQ(frame->RecentFiles(),
-              (QStringList{"/tmp/c.zel", "/tmp/e.zel", "/tmp/d.zel", "/tmp/b.zel"}));
+        ASSERT_TRUE(frame->Files().OpenFile(name));
+    EXPECT_EQ(frame->Files().RecentFiles(),
+              (std::vector<std::string>{"/tmp/c.zel", "/tmp/e.zel", "/tmp/d.zel", "/tmp/b.zel"}));
     EXPECT_EQ(frame->Commands().Action(ID_FILE_MRU_FIRST)->text(), "&1 c.zel");
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FIRST + 2));
     EXPECT_EQ(doc.reads.back(), "/tmp/d.zel");
@@ -558,10 +598,10 @@ TEST_F(MainFrameTest, RecentFileEntriesAreShownAndHiddenNotRemade)
     EXPECT_FALSE(Enabled(ID_FILE_MRU_FIRST));
     const QAction* third = frame->Commands().Action(ID_FILE_MRU_FIRST + 2);
 
-    frame->SetRecentFiles({"/tmp/a.zel", "/tmp/b.zel"});
+    frame->Files().SetRecentFiles({"/tmp/a.zel", "/tmp/b.zel"});
     frame->RefreshInterface();
     EXPECT_EQ(entries(), (Shown{{"&1 a.zel", true}, {"&2 b.zel", true}, {"", false}, {"", false}}));
-    frame->SetRecentFiles({"/tmp/c.zel", "/tmp/d.zel", "/tmp/e.zel", "/tmp/f.zel"});
+    frame->Files().SetRecentFiles({"/tmp/c.zel", "/tmp/d.zel", "/tmp/e.zel", "/tmp/f.zel"});
     frame->RefreshInterface();
     EXPECT_EQ(entries(),
               (Shown{{"&1 c.zel", true}, {"&2 d.zel", true}, {"&3 e.zel", true}, {"&4 f.zel", true}}));
@@ -571,7 +611,7 @@ TEST_F(MainFrameTest, RecentFileEntriesAreShownAndHiddenNotRemade)
     const qsizetype at = menu.indexOf(frame->Commands().Action(ID_FILE_MRU_FIRST));
     for (uint32_t k = 1; k < 4; ++k)
         EXPECT_EQ(menu.value(at + k), frame->Commands().Action(ID_FILE_MRU_FIRST + k)) << k;
-    frame->SetRecentFiles({});
+    frame->Files().SetRecentFiles({});
     frame->RefreshInterface();
     EXPECT_EQ(entries(), (Shown{{"Recent File", true}, {"", false}, {"", false}, {"", false}}));
 }
@@ -579,26 +619,26 @@ TEST_F(MainFrameTest, RecentFileEntriesAreShownAndHiddenNotRemade)
 TEST_F(MainFrameTest, RegisteredRecentFilesAreStored)
 {
     SetFlags(GF_REGISTERED);
-    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    ASSERT_TRUE(frame->Files().OpenFile("/tmp/a.zel"));
     EXPECT_EQ(store.recent, (std::vector<std::string>{"/tmp/a.zel"}));
 }
 
 TEST_F(MainFrameTest, AFileNotReadKeepsTheDocumentAndItsName)
 {
     SetFlags(GF_REGISTERED);
-    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    ASSERT_TRUE(frame->Files().OpenFile("/tmp/a.zel"));
     doc.readOutcome = ReadOutcome::NotRead;
-    EXPECT_FALSE(frame->OpenDocumentFile("/tmp/missing.zel"));
-    EXPECT_EQ(frame->DocumentPath(), "/tmp/a.zel");
-    EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/a.zel"});
+    EXPECT_FALSE(frame->Files().OpenFile("/tmp/missing.zel"));
+    EXPECT_EQ(frame->Files().Path(), "/tmp/a.zel");
+    EXPECT_EQ(frame->Files().RecentFiles(), std::vector<std::string>{"/tmp/a.zel"});
 }
 
 TEST_F(MainFrameTest, ADamagedFileLeavesTheDocumentUntitled)
 {
-    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    ASSERT_TRUE(frame->Files().OpenFile("/tmp/a.zel"));
     doc.readOutcome = ReadOutcome::Damaged;
-    EXPECT_FALSE(frame->OpenDocumentFile("/tmp/short.zel"));
-    EXPECT_EQ(frame->DocumentPath(), "");
+    EXPECT_FALSE(frame->Files().OpenFile("/tmp/short.zel"));
+    EXPECT_EQ(frame->Files().Path(), "");
     EXPECT_EQ(frame->windowTitle(), "Untitled - Zelvista");
 }
 
@@ -606,20 +646,20 @@ TEST_F(MainFrameTest, AMissingRecentFileLeavesTheList)
 {
     const QString path = QDir::temp().filePath("zel_frame_test_recent.zel");
     QFile(path).remove();
-    frame->SetRecentFiles({path, "/tmp/b.zel"});
+    frame->Files().SetRecentFiles({path.toStdString(), "/tmp/b.zel"});
     doc.readOutcome = ReadOutcome::NotRead;
     EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FIRST));
-    EXPECT_EQ(frame->RecentFiles(), QStringList{"/tmp/b.zel"});
+    EXPECT_EQ(frame->Files().RecentFiles(), std::vector<std::string>{"/tmp/b.zel"});
 }
 
 TEST_F(MainFrameTest, LoadPaletteReadsPalettesOnlyAndKeepsTheName)
 {
-    ASSERT_TRUE(frame->OpenDocumentFile("/tmp/a.zel"));
+    ASSERT_TRUE(frame->Files().OpenFile("/tmp/a.zel"));
     chosenFile = "/tmp/p.zel";
     ASSERT_TRUE(frame->ExecuteCommand(ID_LOAD_PALETTE));
     EXPECT_TRUE(doc.flagsAtRead.back() & GF_PALETTES_ONLY);
     EXPECT_FALSE(Flags() & GF_PALETTES_ONLY);
-    EXPECT_EQ(frame->DocumentPath(), "/tmp/a.zel");
+    EXPECT_EQ(frame->Files().Path(), "/tmp/a.zel");
 }
 
 TEST_F(MainFrameTest, WhatReplacesThePictureDropsTheSelection)
@@ -629,15 +669,15 @@ TEST_F(MainFrameTest, WhatReplacesThePictureDropsTheSelection)
         std::function<void()> act;
         bool drops;
     } cases[] = {
-        {"New", [&] { frame->NewDocument(); }, true},
-        {"Open", [&] { frame->OpenDocumentFile("/tmp/a.zel"); }, true},
+        {"New", [&] { frame->Files().NewDocument(); }, true},
+        {"Open", [&] { frame->Files().OpenFile("/tmp/a.zel"); }, true},
         {"a damaged file", [&] {
              doc.readOutcome = ReadOutcome::Damaged;
-             frame->OpenDocumentFile("/tmp/short.zel");
+             frame->Files().OpenFile("/tmp/short.zel");
          }, true},
         {"a file not read", [&] {
              doc.readOutcome = ReadOutcome::NotRead;
-             frame->OpenDocumentFile("/tmp/missing.zel");
+             frame->Files().OpenFile("/tmp/missing.zel");
          }, false},
         {"Load palette", [&] {
              chosenFile = "/tmp/p.zel";
@@ -661,7 +701,7 @@ TEST_F(MainFrameTest, ModesOfAFailedReadDoNotLinger)
 {
     doc.readOutcome = ReadOutcome::NotRead;
     SetFlags(GF_MERGE);
-    frame->OpenDocumentFile("/tmp/nothing.zel");
+    frame->Files().OpenFile("/tmp/nothing.zel");
     EXPECT_FALSE(Flags() & GF_READ_MODES);
 }
 
@@ -690,7 +730,7 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadIsSaidAtOnceAndStaysUnderUrgent)
                 frame->AddMessage(c.documentSays, true);
             }
         };
-        frame->OpenDocumentFile("/tmp/zel_missing.zel");
+        frame->Files().OpenFile("/tmp/zel_missing.zel");
         if (c.shown) {
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0], c.shown);  // the earlier line is not repeated
@@ -762,7 +802,7 @@ TEST_F(MainFrameTest, DroppedFilesMergeOnceTheSettingsFileWasRead)
     ASSERT_EQ(doc.flagsAtRead.size(), 2u);
     EXPECT_TRUE(doc.flagsAtRead[1] & GF_MERGE);
     EXPECT_FALSE(Flags() & GF_MERGE);
-    EXPECT_EQ(frame->DocumentPath(), "/tmp/one.zel");
+    EXPECT_EQ(frame->Files().Path(), "/tmp/one.zel");
 }
 
 TEST_F(MainFrameTest, ClosingWritesTheSettingsFileWithTheSpareColours)

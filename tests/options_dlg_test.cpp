@@ -247,11 +247,11 @@ TEST_F(FrameOptionsTest, UnregisterForgetsTheRecentFiles)
 {
     GlobalFlags |= GF_REGISTERED;
     store.SetValue(kValueGlobalFlags, "1073741824");
-    frame->SetRecentFiles({"/a.zel"});
+    frame->Files().SetRecentFiles({"/a.zel"});
     InOptions([&](CDialogBase* d) { Click(*d, O::IDC_UNREGISTER); });
     EXPECT_FALSE(Flags() & GF_REGISTERED);
     EXPECT_FALSE(store.keyExists);
-    EXPECT_TRUE(frame->RecentFiles().isEmpty());
+    EXPECT_TRUE(frame->Files().RecentFiles().empty());
 }
 
 }  // namespace

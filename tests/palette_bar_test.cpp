@@ -42,6 +42,15 @@ protected:
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     QString Text(const char* text) { return QString::fromLatin1(text); }
+    // Takes the weight handle of a middle-level cell with the left button; returns where.
+    QPoint PressHandle(int32_t cell)
+    {
+        const WeightHandle handle = *Strip().Model().HandleOf(CellCode(STRIP_ROW_PALETTE, cell));
+        const QPoint grab(handle.centre.x, handle.centre.y);
+        QTest::mouseMove(&Strip(), grab);
+        QTest::mousePress(&Strip(), Qt::LeftButton, Qt::NoModifier, grab);
+        return grab;
+    }
 
     Picture palette;
     std::array<PaletteEntry, 4> spares{};
@@ -136,10 +145,7 @@ TEST_F(PaletteBarTest, HoverWritesTheHintAndADragChangesTheWeight)
 
     const int32_t colors = palette.options[OO_COLORS];
     const int32_t weight = palette.middle[1].weight;
-    const WeightHandle handle = *Strip().Model().HandleOf(CellCode(STRIP_ROW_PALETTE, 1));
-    const QPoint grab(handle.centre.x, handle.centre.y);
-    QTest::mouseMove(&Strip(), grab);
-    QTest::mousePress(&Strip(), Qt::LeftButton, Qt::NoModifier, grab);
+    const QPoint grab = PressHandle(1);
     QTest::mouseMove(&Strip(), grab - QPoint(0, 3));
     QTest::mouseRelease(&Strip(), Qt::LeftButton, Qt::NoModifier, grab - QPoint(0, 3));
     EXPECT_EQ(palette.middle[1].weight, weight + 3);
@@ -156,10 +162,7 @@ TEST_F(PaletteBarTest, EscapeDuringAWeightDragPutsItBack)
     elsewhere.setFocus();
     const int32_t colors = palette.options[OO_COLORS];
     const int32_t weight = palette.middle[1].weight;
-    const WeightHandle handle = *Strip().Model().HandleOf(CellCode(STRIP_ROW_PALETTE, 1));
-    const QPoint grab(handle.centre.x, handle.centre.y);
-    QTest::mouseMove(&Strip(), grab);
-    QTest::mousePress(&Strip(), Qt::LeftButton, Qt::NoModifier, grab);
+    const QPoint grab = PressHandle(1);
     QTest::mouseMove(&Strip(), grab - QPoint(0, 3));
     ASSERT_EQ(palette.middle[1].weight, weight + 3);
     QTest::keyClick(&elsewhere, Qt::Key_Escape);

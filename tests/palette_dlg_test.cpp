@@ -17,6 +17,7 @@
 #include "engine/base_surface.h"
 #include "engine/filters.h"
 #include "model/app_pictures.h"
+#include "clipped_texts.h"
 #include "model/global_flags.h"
 #include "palette/calc_panel.h"
 #include "platform/paint_surface.h"
@@ -73,6 +74,21 @@ protected:
         QCoreApplication::processEvents();
     }
     QString Text(int32_t id) const { return dialog->ControlText(id); }
+    // Opens the dialog with 1024 iterations; returns the point of the "Iterat" text whose
+    // distance from the text's right edge is the width of `right`, less 3 pixels.
+    QPoint OpenOnIterat(const QString& right)
+    {
+        Open();
+        EXPECT_TRUE(editor.StepOption(OO_ITERAT, 1024, STEP_ABSOLUTE));
+        dialog->Refresh();
+        return IteratPoint(right);
+    }
+    QPoint IteratPoint(const QString& right) const
+    {
+        auto* label = dialog->ControlAs<QLabel>(IDC_PAL_ITERAT);
+        const int edge = label->contentsRect().right() + 1 - label->indent();
+        return {edge - QFontMetrics(label->font()).horizontalAdvance(right) - 2 - 1, label->height() / 2};
+    }
     int32_t Number(int32_t id) const { return Text(id).trimmed().toInt(); }
     void Click(int32_t id) { QTest::mouseClick(dialog->ControlAs<QAbstractButton>(id), Qt::LeftButton); }
     int32_t Option(int32_t option) const { return palette.options[std::size_t(option)]; }
@@ -539,19 +555,13 @@ TEST_F(PaletteDlgTest, CalculatorStoresReachTheOptions)
 
 TEST_F(PaletteDlgTest, HoverPadsTheDigitAndADragStepsIt)
 {
-    Open();
-    ASSERT_TRUE(editor.StepOption(OO_ITERAT, 1024, STEP_ABSOLUTE));
-    dialog->Refresh();
-    QLabel* label = dialog->ControlAs<QLabel>(IDC_PAL_ITERAT);
-    const QFontMetrics metrics(label->font());
-    const int right = label->contentsRect().right() + 1 - label->indent();
-    const int y = label->height() / 2;
     // Over the tens digit: nothing to pad.
-    const QPoint tens(right - metrics.horizontalAdvance(QStringLiteral("2")) - 2 - 1, y);
+    const QPoint tens = OpenOnIterat(QStringLiteral("2"));
+    QLabel* label = dialog->ControlAs<QLabel>(IDC_PAL_ITERAT);
     Mouse(IDC_PAL_ITERAT, QEvent::MouseMove, tens, Qt::NoButton);
     EXPECT_EQ(Text(IDC_PAL_ITERAT), "1024");
     // Two places left of the first digit: the zeros show.
-    const QPoint far(right - metrics.horizontalAdvance(QStringLiteral("00000")) - 2 - 1, y);
+    const QPoint far = IteratPoint(QStringLiteral("00000"));
     Mouse(IDC_PAL_ITERAT, QEvent::MouseMove, far, Qt::NoButton);
     EXPECT_EQ(Text(IDC_PAL_ITERAT), "001024");
     QEvent leave(QEvent::Leave);
@@ -583,13 +593,7 @@ TEST_F(PaletteDlgTest, HoverPadsTheDigitAndADragStepsIt)
 // next Escape closes it as usual.
 TEST_F(PaletteDlgTest, EscapeDuringADigitDragPutsTheValueBack)
 {
-    Open();
-    ASSERT_TRUE(editor.StepOption(OO_ITERAT, 1024, STEP_ABSOLUTE));
-    dialog->Refresh();
-    QLabel* label = dialog->ControlAs<QLabel>(IDC_PAL_ITERAT);
-    const QFontMetrics metrics(label->font());
-    const int right = label->contentsRect().right() + 1 - label->indent();
-    const QPoint tens(right - metrics.horizontalAdvance(QStringLiteral("2")) - 2 - 1, label->height() / 2);
+    const QPoint tens = OpenOnIterat(QStringLiteral("2"));
     Mouse(IDC_PAL_ITERAT, QEvent::MouseMove, tens, Qt::NoButton);
     Mouse(IDC_PAL_ITERAT, QEvent::MouseButtonPress, tens, Qt::LeftButton);
     for (int k = 1; k <= 4; ++k)
@@ -606,6 +610,30 @@ TEST_F(PaletteDlgTest, EscapeDuringADigitDragPutsTheValueBack)
     EXPECT_EQ(Option(OO_ITERAT), 1024);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// Every text shows in full, with the calculator shown and hidden, in the small and the large
+// dialog; run at other scales as well.
+TEST_F(PaletteDlgTest, NothingIsClipped)
+{
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        if (large)
+            GlobalFlags |= GF_LARGE_DIALOG;
+        Open();
+        for (bool calculator : {false, true}) {
+            SCOPED_TRACE(calculator);
+            if (calculator)
+                Click(IDC_PAL_CALCULATOR);
+            QCoreApplication::processEvents();
+            for (const std::string& line : ClippedTexts(*dialog))
+                ADD_FAILURE() << line;
+            // The border's "%" stands clear of the value box it labels.
+            EXPECT_LE(dialog->Control(1146)->geometry().right(), dialog->Control(IDC_PAL_BORDER)->geometry().left());
+        }
+        dialog.reset();
+        GlobalFlags &= ~GF_LARGE_DIALOG;
+    }
 }
 
 TEST_F(PaletteDlgTest, TheLargeDialogTakesTheSystemFont)

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "clipped_texts.h"
 #include "engine/fractal_method.h"
 #include "model/picture.h"
 #include "palette/colour_edit.h"
@@ -121,6 +122,25 @@ TEST_F(ParamsDlgTest, EveryOtherWayOutDiscards)
     QTest::mouseClick(dialog->ControlAs<QAbstractButton>(IDC_PARAMS_DISCARD), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->ExitCode(), PARAMS_DISCARD);
+}
+
+// Every row shows the longest value the edit box takes (22 characters) in full, at every scale.
+TEST_F(ParamsDlgTest, NothingIsClipped)
+{
+    const char* longest[] = {"-1.2345678901234567e-5", "0000000000000000000000", "-8.8888888888888888E-8",
+                             "-1.2345678901234567e-308", "-.55000000000000004"};
+    for (const char* text : longest) {
+        SCOPED_TRACE(text);
+        Type(QString::fromLatin1(text));
+        dialog->Spin(-1);   // the value goes up into the list
+        EXPECT_EQ(Text(1099), QString::fromStdString(model.ValueText(0)));
+        for (const std::string& line : ClippedTexts(*dialog))
+            ADD_FAILURE() << line;
+        dialog->Spin(1);
+        Type(QString::fromLatin1(text));
+        for (const std::string& line : ClippedTexts(*dialog))
+            ADD_FAILURE() << line;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "model/deep_window.h"
 #include "model/picture.h"
 #include "test_pictures.h"
 
@@ -249,6 +250,93 @@ struct StopCase {
     int32_t sinkStopRow;   // output row whose sink returns 16; -1: never
     int32_t valueRows, outputRows;
 };
+
+// The export's rows of a job, whole or in bands of `bandRows`, joined in order.
+std::vector<uint8_t> ExportBytes(const Picture& p, int32_t width, int32_t height, int32_t bandRows,
+                                 std::vector<int32_t>* rowNumbers = nullptr)
+{
+    std::vector<uint8_t> bytes;
+    PipelineHooks hooks;
+    hooks.sink = [&](int32_t y, const uint8_t* pixels, int32_t w) {
+        if (rowNumbers != nullptr)
+            rowNumbers->push_back(y);
+        bytes.insert(bytes.end(), pixels, pixels + 3 * w);
+        return 0;
+    };
+    RowPipeline pipeline(2);
+    PipelineJob job = WholeFrameJob(p, width, height, true);
+    if (bandRows == 0) {
+        pipeline.DrawJob(job, hooks);
+        return bytes;
+    }
+    for (int32_t first = 0; first < height; first += bandRows) {
+        job.firstRow = first;
+        job.rowCount = bandRows;
+        const JobResult result = pipeline.DrawJob(job, hooks);
+        EXPECT_EQ(result.outputRows, std::min(bandRows, height - first));
+        EXPECT_EQ(result.valueRows, std::min(bandRows, height - first) + 6);
+    }
+    return bytes;
+}
+
+TEST(RowPipelineTest, BandsMakeTheSameBytesAsTheWholeExport)
+{
+    // Every template (filters, Base, border and shading among them), bands of one row, of a
+    // few rows and a last band that is cut short, at odd sizes.
+    struct Case {
+        TemplateId id;
+        int32_t width, height, bandRows;
+    } const cases[] = {
+        {TemplateId::Default, 37, 29, 1},  {TemplateId::Raised, 41, 33, 5},
+        {TemplateId::Sunken, 23, 47, 7},   {TemplateId::Dark, 50, 31, 16},
+        {TemplateId::Design, 33, 35, 4},   {TemplateId::Set1, 29, 19, 3},
+        {TemplateId::Set2, 31, 45, 11},    {TemplateId::Set3, 17, 23, 2},
+        {TemplateId::Set4, 45, 27, 30},
+    };
+    for (const Case& k : cases) {
+        const Picture p = TemplatePicture(k.id);
+        std::vector<int32_t> rows;
+        const std::vector<uint8_t> whole = ExportBytes(p, k.width, k.height, 0);
+        const std::vector<uint8_t> bands = ExportBytes(p, k.width, k.height, k.bandRows, &rows);
+        EXPECT_EQ(whole, bands) << TemplateName(k.id) << " in bands of " << k.bandRows;
+        ASSERT_EQ(rows.size(), size_t(k.height));
+        for (int32_t y = 0; y < k.height; ++y)
+            EXPECT_EQ(rows[size_t(y)], y);
+    }
+}
+
+TEST(RowPipelineTest, BandsOfADeepPictureMakeTheWholeExport)
+{
+    // Perturbation from one reference orbit: every band's rows are its rows of the whole.
+    Picture p = TemplatePicture(TemplateId::Raised);
+    p.deep.centreRe = "-1.0000000000000000000001";
+    p.deep.centreIm = "0.00000000000000000000013";
+    ReadWide("1e-30", p.deep.width);
+    p.deep.height = WideNumber::Make(p.deep.width.mantissa * 27 / 37, p.deep.width.exponent);
+    const PlaneBounds b = RoundedBounds(p.deep);
+    p.xmin = b.xmin;
+    p.xmax = b.xmax;
+    p.ymin = b.ymin;
+    p.ymax = b.ymax;
+    p.options[OO_ITERAT] = 3000;
+    ASSERT_TRUE(DeepWindowMatches(p));
+    EXPECT_EQ(ExportBytes(p, 37, 27, 0), ExportBytes(p, 37, 27, 5));
+}
+
+TEST(RowPipelineTest, BandPastTheEndDrawsNothing)
+{
+    const Picture p = PlainPicture();
+    PipelineJob job = WholeFrameJob(p, 40, 30, true);
+    job.firstRow = 30;
+    job.rowCount = 8;
+    int32_t rows = 0;
+    PipelineHooks hooks;
+    hooks.sink = [&](int32_t, const uint8_t*, int32_t) { return ++rows, 0; };
+    RowPipeline pipeline(1);
+    const JobResult result = pipeline.DrawJob(job, hooks);
+    EXPECT_EQ(result.outputRows, 0);
+    EXPECT_EQ(rows, 0);
+}
 
 TEST(RowPipelineTest, StopsWithinOneRow)
 {

@@ -14,11 +14,11 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "child_limits.h"
 #include "temp_folder.h"
 
 namespace zel {
@@ -289,13 +289,16 @@ const timespec kTestStart = [] {
     return now;
 }();
 
-// A writer killed in the same second as this program started: its temporary file is older
-// than the program all the same, and goes.
+// A writer killed a tenth of a second before this program started, most often in the same
+// whole second: its temporary file is older than the program all the same, and goes.
 TEST_F(SafeFileTest, StaleTemporaryOfTheSameSecondIsRemoved)
 {
-    ASSERT_GT(kTestStart.tv_nsec, 0);
     WriteBytes(PathOf("pic.bmp.~0123456789ab"), "left over");
-    const timespec times[2] = {{0, UTIME_OMIT}, {kTestStart.tv_sec, 0}};
+    constexpr long kTenthNs = 100'000'000;
+    const timespec killed = kTestStart.tv_nsec >= kTenthNs
+                                ? timespec{kTestStart.tv_sec, kTestStart.tv_nsec - kTenthNs}
+                                : timespec{kTestStart.tv_sec - 1, kTestStart.tv_nsec + 9 * kTenthNs};
+    const timespec times[2] = {{0, UTIME_OMIT}, killed};
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("pic.bmp.~0123456789ab").c_str(), times, 0), 0);
     EXPECT_TRUE(WriteFileSafely(PathOf("pic.bmp"), "new").ok);
     EXPECT_EQ(Entries(), std::vector<std::string>{"pic.bmp"});
@@ -345,22 +348,10 @@ TEST_F(SafeFileTest, FileSizeLimitFailsTheWriteInsteadOfEndingTheProgram)
 {
     const std::string path = PathOf("doc.zel");
     WriteBytes(path, "the only good copy");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit small{};
-        ::getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 1000;
-        ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_TRUE(HoldsUnderFileSizeLimit(1000, [&] {
         const SafeWriteResult r = WriteFileSafely(path, std::string(100000, 'z'));
-        const bool asExpected = !r.ok && r.error == EFBIG && r.message == "No free space on disk. " + path;
-        ::_exit(asExpected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return !r.ok && r.error == EFBIG && r.message == "No free space on disk. " + path;
+    }));
     EXPECT_EQ(ReadBytes(path), "the only good copy");
     EXPECT_EQ(FilesInDir(), 1u);
 }

@@ -304,19 +304,19 @@ TEST_F(ZelAppTest, ADocumentSavedClosedAndReopenedHasTheSamePictures)
     AddPictures(3);
     const std::vector<Picture> saved = Pictures();
     const QString path = dir.filePath("three.zel");
-    ASSERT_TRUE(app->Frame()->SaveDocumentFile(path));
+    ASSERT_TRUE(app->Frame()->Files().SaveFile(path.toStdString()));
     EXPECT_TRUE(app->Frame()->close());
 
     Start(QSize(1024, 768), {path});
     EXPECT_EQ(Pictures(), saved);
     EXPECT_EQ(app->Document()->Current(), 0);
-    EXPECT_EQ(app->Frame()->DocumentPath(), path);
+    EXPECT_EQ(app->Frame()->Files().Path(), path.toStdString());
     EXPECT_EQ(app->Frame()->windowTitle(), "three.zel - Zelvista");
     EXPECT_EQ(app->Frame()->PaneText(1), "Pic 1");
 
-    ASSERT_TRUE(app->Frame()->NewDocument());
+    ASSERT_TRUE(app->Frame()->Files().NewDocument());
     EXPECT_EQ(app->Document()->PictureCount(), 0);
-    ASSERT_TRUE(app->Frame()->OpenDocumentFile(path));
+    ASSERT_TRUE(app->Frame()->Files().OpenFile(path.toStdString()));
     EXPECT_EQ(Pictures(), saved);
     EXPECT_TRUE(App().messageText.Empty());
     EXPECT_TRUE(errors.isEmpty());
@@ -328,17 +328,17 @@ TEST_F(ZelAppTest, AForeignFileIsReportedAndChangesNothing)
     Start();
     AddPictures(2);
     const QString mine = dir.filePath("mine.zel");
-    ASSERT_TRUE(app->Frame()->SaveDocumentFile(mine));
+    ASSERT_TRUE(app->Frame()->Files().SaveFile(mine.toStdString()));
     const std::vector<Picture> before = Pictures();
     const QString foreign = WriteFile(
         "foreign.zel", "This is a letter, not a collection of pictures. It is long enough for a header.");
 
-    EXPECT_FALSE(app->Frame()->OpenDocumentFile(foreign));
+    EXPECT_FALSE(app->Frame()->Files().OpenFile(foreign.toStdString()));
     EXPECT_EQ(App().messageText.Text(), ("Invalid document format " + foreign).toStdString());
     EXPECT_TRUE(UrgentShown(*app));
     EXPECT_EQ(Pictures(), before);
-    EXPECT_EQ(app->Frame()->DocumentPath(), mine);
-    EXPECT_EQ(app->Frame()->RecentFiles(), QStringList{mine});
+    EXPECT_EQ(app->Frame()->Files().Path(), mine.toStdString());
+    EXPECT_EQ(app->Frame()->Files().RecentFiles(), std::vector<std::string>{mine.toStdString()});
 }
 
 TEST_F(ZelAppTest, ATruncatedFileKeepsWhatItHadAndEverythingBefore)
@@ -346,7 +346,7 @@ TEST_F(ZelAppTest, ATruncatedFileKeepsWhatItHadAndEverythingBefore)
     Start();
     AddPictures(3);
     const QString whole = dir.filePath("whole.zel");
-    ASSERT_TRUE(app->Frame()->SaveDocumentFile(whole));
+    ASSERT_TRUE(app->Frame()->Files().SaveFile(whole.toStdString()));
     const std::vector<Picture> before = Pictures();
     QFile file(whole);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -354,10 +354,10 @@ TEST_F(ZelAppTest, ATruncatedFileKeepsWhatItHadAndEverythingBefore)
     // The header, five palette records, one whole picture and half of the next.
     const QString cut = WriteFile("cut.zel", bytes.left(48 + 624 * 6 + 300));
 
-    EXPECT_FALSE(app->Frame()->OpenDocumentFile(cut));
+    EXPECT_FALSE(app->Frame()->Files().OpenFile(cut.toStdString()));
     EXPECT_FALSE(App().messageText.Empty());
     EXPECT_TRUE(UrgentShown(*app));
-    EXPECT_EQ(app->Frame()->DocumentPath(), "");
+    EXPECT_EQ(app->Frame()->Files().Path(), "");
     ASSERT_EQ(app->Document()->PictureCount(), 1);
     EXPECT_EQ(*app->Document()->PictureAt(0), before[0]);
     // The pictures the user had went to the erased list (the reader recycled the last one for
@@ -375,7 +375,7 @@ TEST_F(ZelAppTest, AForeignFileOnTheCommandLineIsReportedAndTheProgramRuns)
     EXPECT_EQ(App().messageText.Text(), ("Invalid document format " + foreign).toStdString());
     EXPECT_EQ(errors, QStringList{"Invalid document format " + foreign});  // said at once as well
     EXPECT_TRUE(UrgentShown(started));
-    EXPECT_EQ(started.Frame()->DocumentPath(), "");
+    EXPECT_EQ(started.Frame()->Files().Path(), "");
 }
 
 TEST_F(ZelAppTest, TheSettingsFileCarriesPalettesAndSpareColoursToTheNextStart)

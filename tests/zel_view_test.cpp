@@ -57,7 +57,7 @@ protected:
         view->MouseEvent(x, y, MOUSE_RIGHT_UP, 0);
     }
 
-    const Picture* Shown() const { return view->JobTable().at(ENTRY_PICTURE).picture; }
+    const Picture* Shown() const { return view->State().jobTable.at(ENTRY_PICTURE).picture; }
 };
 
 TEST_F(ZelViewTest, NoRenderUntilBothStartNoticesHaveArrived)
@@ -96,10 +96,10 @@ TEST_F(ZelViewTest, DraggedRectangleThenSelectAddsThatWindow)
 {
     StartUp();
     Drag(10, 20, 110, 95);
-    EXPECT_TRUE(view->SelectionValid());
-    EXPECT_TRUE(view->SelectionDrawn());
+    EXPECT_TRUE(view->Selection().Valid());
+    EXPECT_TRUE(view->Selection().Drawn());
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_EQ(view->JobTable()[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
+    EXPECT_EQ(view->State().jobTable[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
     view->ViewCommand(VC_SELECT);
     ASSERT_EQ(document.PictureCount(), 1);
     const Picture* added = document.CurrentPicture();
@@ -108,7 +108,7 @@ TEST_F(ZelViewTest, DraggedRectangleThenSelectAddsThatWindow)
     EXPECT_EQ(view->ViewFlags() & DOC_HAS_CURRENT, DOC_HAS_CURRENT);
     EXPECT_EQ(Shown(), added);
     ASSERT_TRUE(WaitIdle(2));
-    EXPECT_FALSE(view->SelectionDrawn());
+    EXPECT_FALSE(view->Selection().Drawn());
 }
 
 TEST_F(ZelViewTest, ASelectionPendingAcrossARedrawIsStillWhatSelectAdds)
@@ -119,7 +119,7 @@ TEST_F(ZelViewTest, ASelectionPendingAcrossARedrawIsStillWhatSelectAdds)
     ASSERT_TRUE(WaitIdle(2));
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
     // The outline comes back over the picture drawn again.
-    EXPECT_TRUE(view->SelectionDrawn());
+    EXPECT_TRUE(view->Selection().Drawn());
     view->ViewCommand(VC_SELECT);
     ASSERT_EQ(document.PictureCount(), 1);
     ExpectOutlinedWindow(document.CurrentPicture());
@@ -133,7 +133,7 @@ TEST_F(ZelViewTest, ADroppedSelectionLeavesThePictureItsOwnWindow)
     view->ViewCommand(VC_REDRAW);
     ASSERT_TRUE(WaitIdle(2));
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_FALSE(view->SelectionDrawn());
+    EXPECT_FALSE(view->Selection().Drawn());
     view->ViewCommand(VC_SELECT);
     ASSERT_EQ(document.PictureCount(), 1);
     const Picture& announce = AppPictures()[AP_ANNOUNCE];
@@ -167,8 +167,8 @@ TEST_F(ZelViewTest, DragBackwardsSelectsTheSameRectangle)
 {
     StartUp();
     Drag(110, 95, 10, 20);
-    EXPECT_TRUE(view->SelectionValid());
-    EXPECT_EQ(view->JobTable()[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
+    EXPECT_TRUE(view->Selection().Valid());
+    EXPECT_EQ(view->State().jobTable[ENTRY_SELECTION].rect, (PixelRect{10, 20, 110, 95}));
 }
 
 // The cursor is confined to the client area while the left button drags: a drag that leaves
@@ -187,8 +187,8 @@ TEST_F(ZelViewTest, DragLeavingTheViewStopsAtItsEdge)
     };
     for (const auto& d : drags) {
         Drag(d.x1, d.y1, d.x2, d.y2);
-        EXPECT_TRUE(view->SelectionValid());
-        EXPECT_EQ(view->JobTable()[ENTRY_SELECTION].rect, d.selection);
+        EXPECT_TRUE(view->Selection().Valid());
+        EXPECT_EQ(view->State().jobTable[ENTRY_SELECTION].rect, d.selection);
     }
     // The last drag's centre (75, 20) in percent of 200 x 150.
     EXPECT_EQ(view->LocatorPercent(false), 37 << 16 | 13);
@@ -200,12 +200,12 @@ TEST_F(ZelViewTest, DragsUnderSixPixelsSelectNothing)
     const int drags[][4] = {{10, 10, 15, 110}, {10, 10, 110, 15}, {40, 40, 40, 40}};
     for (const auto& d : drags) {
         Drag(d[0], d[1], d[2], d[3]);
-        EXPECT_FALSE(view->SelectionValid());
+        EXPECT_FALSE(view->Selection().Valid());
         EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
         EXPECT_EQ(view->LocatorPercent(false), -1);
     }
     Drag(10, 10, 16, 16);
-    EXPECT_TRUE(view->SelectionValid());
+    EXPECT_TRUE(view->Selection().Valid());
 }
 
 TEST_F(ZelViewTest, ShortDragShowsTheWholePictureCentreAndRanges)
@@ -215,7 +215,7 @@ TEST_F(ZelViewTest, ShortDragShowsTheWholePictureCentreAndRanges)
     QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(view.get(), QPoint(12, 60));
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(15, 110));
-    EXPECT_FALSE(view->SelectionValid());
+    EXPECT_FALSE(view->Selection().Valid());
     EXPECT_EQ(frame.barText, ".00000000@2.000000000\r\n+.0000000@1.500000000");
 }
 
@@ -243,9 +243,9 @@ TEST_F(ZelViewTest, BothButtonsDropTheSelectionAndNothingElse)
     ASSERT_TRUE(view->ViewFlags() & VF_SELECTION);
     EXPECT_EQ(view->MouseEvent(50, 50, MOUSE_RIGHT_DOWN, MK_LBUTTON | MK_RBUTTON), 0);
     EXPECT_FALSE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_FALSE(view->SelectionValid());
-    EXPECT_FALSE(view->SelectionDrawn());
-    EXPECT_FALSE(view->RightHeld());
+    EXPECT_FALSE(view->Selection().Valid());
+    EXPECT_FALSE(view->Selection().Drawn());
+    EXPECT_FALSE(view->State().rightHeld);
     EXPECT_EQ(document.PictureCount(), 0);
 }
 
@@ -265,14 +265,14 @@ TEST_F(ZelViewTest, TryThenRefreshOverTheSelection)
     view->ViewCommand(VC_TRY);
     EXPECT_TRUE(view->ViewFlags() & VF_TRY_SHOWN);
     EXPECT_TRUE(view->ViewFlags() & VF_SELECTION);
-    EXPECT_EQ(view->JobTable()[ENTRY_ACTIVE].rect, (PixelRect{11, 21, 109, 94}));
+    EXPECT_EQ(view->State().jobTable[ENTRY_ACTIVE].rect, (PixelRect{11, 21, 109, 94}));
     ASSERT_TRUE(WaitIdle(2));
     // The try render leaves the outline alone and the selection is shown again.
-    EXPECT_TRUE(view->SelectionDrawn());
+    EXPECT_TRUE(view->Selection().Drawn());
     view->ViewCommand(VC_REFRESH);
     EXPECT_FALSE(view->ViewFlags() & VF_TRY_SHOWN);
-    EXPECT_FALSE(view->SelectionDrawn());
-    EXPECT_EQ(view->JobTable()[ENTRY_PICTURE].jobFlags & 0xFFFF, 0x40u);
+    EXPECT_FALSE(view->Selection().Drawn());
+    EXPECT_EQ(view->State().jobTable[ENTRY_PICTURE].jobFlags & 0xFFFF, 0x40u);
     ASSERT_TRUE(WaitIdle(3));
 }
 
@@ -325,9 +325,9 @@ TEST_F(ZelViewTest, RightClicksShiftTheProbeHistory)
     probeHistory = {};
     // Corner (-2, 1.5): escapes at step 2, value 2 * 4 - 1; centre: inside; (-2, 0): value 8.
     RightClick(0, 0);
-    EXPECT_EQ(view->ProbeValue(), 7);
+    EXPECT_EQ(view->Selection().ProbeValue(), 7);
     RightClick(100, 75);
-    EXPECT_EQ(view->ProbeValue(), kProbeInside);
+    EXPECT_EQ(view->Selection().ProbeValue(), kProbeInside);
     RightClick(0, 75);
     EXPECT_EQ(probeHistory, (std::array<int32_t, 3>{7, kProbeInside, 8}));
     RightClick(0, 0);
@@ -353,8 +353,8 @@ TEST_F(ZelViewTest, RightPressShowsValueBetweenTheStatistics)
 TEST_F(ZelViewTest, MouseIsRefusedWhileTheBuffersAreMissing)
 {
     EXPECT_EQ(view->MouseEvent(10, 10, MOUSE_LEFT_DOWN, MK_LBUTTON), 0);
-    EXPECT_FALSE(view->LeftDrag());
-    EXPECT_FALSE(view->SelectionValid());
+    EXPECT_FALSE(view->State().leftDrag);
+    EXPECT_FALSE(view->Selection().Valid());
 }
 
 TEST_F(ZelViewTest, PaletteSourcesStepThroughSetsThenPictures)
@@ -451,7 +451,7 @@ TEST_F(ZelViewTest, ResizeRendersAgainAtTheNewSize)
     StartUp();
     view->resize(240, 160);
     ASSERT_TRUE(WaitIdle(2));
-    EXPECT_EQ(view->ClientRect(), (PixelRect{0, 0, 240, 160}));
+    EXPECT_EQ(view->State().clientRect, (PixelRect{0, 0, 240, 160}));
     EXPECT_EQ(view->Surface().Size(), QSize(240, 160));
     EXPECT_EQ(view->Surface().PixelAt(120, 80), AppPictures()[AP_ANNOUNCE].upperColor.color);
 }

@@ -16,11 +16,8 @@ namespace zel {
 
 namespace {
 
-constexpr uint32_t kThumbnailFlags = JOB_LAYOUT | JOB_THUMBNAIL;
 // Selecting a thumbnail makes its picture current and selectable.
 constexpr uint32_t kThumbSelectedFlags = VF_SELECTABLE | DOC_HAS_CURRENT;
-// The marks reach this far from a cell's centre.
-constexpr int32_t kMarkReach = 24;
 // The frame reaches this far outside a cell.
 constexpr int32_t kFrameReach = 8;
 // The caption's shadow line.
@@ -37,279 +34,102 @@ QPolygon ToPolygon(const GalleryPolyline& line, GalleryPoint offset)
 
 }  // namespace
 
-uint8_t CZelView::Marks(int32_t thumb) const
-{
-    return thumb >= 0 && size_t(thumb) < marks_.size() ? marks_[size_t(thumb)] : 0;
-}
-
 bool CZelView::GalleryShownIndex(int32_t& index) const
 {
-    if (!(viewFlags_.load() & VF_GALLERY))
+    if (!(state_.viewFlags.load() & VF_GALLERY))
         return false;
-    index = shownIndex_;
+    index = gallery_.ShownIndex();
     return true;
-}
-
-uint32_t CZelView::GalleryStatus() const
-{
-    // Delete and Erase act on a selected thumbnail only, and Undelete has no place on a
-    // page: of the list bits only those of a selection are kept.
-    uint32_t status = document_->Status(galleryGrid_.PageSize()) & ~VF_LIST_STATUS;
-    if (selectedThumb_ >= 0)
-        status |= DOC_HAS_CURRENT;
-    return status;
-}
-
-void CZelView::RecomputeGrid()
-{
-    galleryGrid_ = ComputeGalleryGrid(clientRect_.Width(), clientRect_.Height(), maxPerRow_);
 }
 
 void CZelView::EnterGallery()
 {
-    RecomputeGrid();
-    shownIndex_ = document_->Current();
-    if (shownIndex_ < 0 || document_->PictureCount() <= galleryGrid_.PageSize())
-        document_->SelectPicture(0);
-    document_->SetRemembered(document_->Current());
-    RemoveSelection();
-    selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
-    viewFlags_ &= ~(VF_SELECTABLE | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
-    viewFlags_ |= GalleryStatus() | VF_GALLERY | VF_BACKGROUND | VF_RENDER;
-}
-
-void CZelView::ClearGalleryEntries(size_t from)
-{
-    // Entries past the end entry keep no pictures that a later table might not own.
-    for (size_t i = from; i < jobTable_.size(); ++i)
-        jobTable_[i] = RenderJob{};
-}
-
-void CZelView::FillGalleryPage()
-{
-    thumbCount_ = 0;
-    marks_.clear();
-    selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
-    if (document_->Current() < 0)
-        document_->SelectPicture(0);
-    shownIndex_ = document_->Current();
-    const GalleryPage page =
-        PlanGalleryPage(shownIndex_, document_->PictureCount(), galleryGrid_.PageSize());
-    if (jobTable_.size() < size_t(page.count + kJobIndexLimit))
-        jobTable_.resize(size_t(page.count + kJobIndexLimit));
-    for (int32_t i = 0; i < page.count; ++i) {
-        const int32_t index = page.first + i;
-        jobTable_[size_t(i)] = {kThumbnailFlags | uint32_t(index + 1), document_->PictureAt(index),
-                               galleryGrid_.Cell(i)};
-    }
-    jobTable_[size_t(page.count)] = {kThumbnailFlags | JOB_END,
-                                    page.next >= 0 ? document_->PictureAt(page.next) : nullptr,
-                                    PixelRect{}};
-    ClearGalleryEntries(size_t(page.count) + 1);
-    document_->SetRemembered(document_->Current());
-    thumbCount_ = page.count;
-    marks_.assign(size_t(thumbCount_), 0);
-    if (galleryGrid_.Empty() && document_->PictureCount() > 0 && frame_ != nullptr)
-        frame_->ShowStatusText("No room for thumbnails: the window is too small");
-    update();
+    selection_.Hide();
+    gallery_.Enter();
 }
 
 uint32_t CZelView::GalleryCommand(int32_t code)
 {
+    std::atomic<uint32_t>& viewFlags = state_.viewFlags;
     GlobalFlags &= ~GF_RECORD_STATS;
     if (code < 0) {
         // The running render paints placeholders for the thumbnails left, starting with the
         // one being drawn.
-        viewFlags_ |= VF_SKIP_THUMBNAILS;
+        viewFlags |= VF_SKIP_THUMBNAILS;
         worker_->BreakRow();
-        return viewFlags_;
+        return viewFlags;
     }
-    if (viewFlags_ & VF_PREVIEW)
-        RecomputeGrid();
-    viewFlags_ &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
+    if (viewFlags & VF_PREVIEW)
+        gallery_.RecomputeGrid();
+    viewFlags &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_SELECTION | VF_TRY_SHOWN | VF_DOC_STATUS);
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
     const uint32_t bits = uint32_t(code);
-    const int32_t span = galleryGrid_.PageSize();
 
     if (bits & uint32_t(VC_GALLERY | VC_SELECT)) {
         // Leave, showing the current picture: the selected thumbnail's when one was selected.
         UseCache();
-        viewFlags_ &= ~VF_GALLERY;
+        viewFlags &= ~VF_GALLERY;
         GlobalFlags |= GF_RECORD_STATS;
-        thumbCount_ = 0;
-        marks_.clear();
-        selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
-        ClearGalleryEntries(0);
+        gallery_.Leave();
         LayoutIdle();
-        viewFlags_ |= document_->Status(0) | VF_RENDER | VF_BACKGROUND | VF_SELECTABLE;
-    } else if (bits & uint32_t(VC_FORWARD)) {
-        const Picture* next = jobTable_.size() > size_t(thumbCount_) ? jobTable_[size_t(thumbCount_)].picture
-                                                                     : nullptr;
-        if (next != nullptr)
-            shownIndex_ = document_->FindPicture(next);
-        selectedThumb_ = -1;
-        viewFlags_ &= ~VF_SELECTABLE;
-        viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
-    } else if (bits & uint32_t(VC_BACK)) {
-        shownIndex_ = document_->RestoreRemembered();
-        document_->MoveCurrent(-span, span);
-        selectedThumb_ = -1;
-        viewFlags_ &= ~VF_SELECTABLE;
-        viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
+        viewFlags |= state_.document->Status(0) | VF_RENDER | VF_BACKGROUND | VF_SELECTABLE;
+    } else if (bits & uint32_t(VC_FORWARD | VC_BACK)) {
+        if (bits & uint32_t(VC_FORWARD))
+            gallery_.PageForward();
+        else
+            gallery_.PageBack();
+        viewFlags &= ~VF_SELECTABLE;
+        viewFlags |= gallery_.Status() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_DELETE | VC_ERASE)) {
-        if (selectedThumb_ >= 0) {
-            // The cross shows at once; the page is drawn without the picture at its next render.
-            ToggleMark(selectedThumb_, MARK_CHECK);
-            ToggleMark(selectedThumb_, MARK_CROSS);
-            jobTable_[size_t(selectedThumb_)].jobFlags |= JOB_DELETED_MARK;
-            if (bits & uint32_t(VC_DELETE))
-                document_->DeleteCurrent();
-            else
-                document_->EraseCurrent();
-            pressedThumb_ = selectedThumb_ = -1;
-            shownIndex_ = document_->RestoreRemembered();
-        }
-        viewFlags_ &= ~VF_SELECTABLE;
-        viewFlags_ |= GalleryStatus();
+        gallery_.RemoveSelected((bits & uint32_t(VC_DELETE)) == 0);
+        viewFlags &= ~VF_SELECTABLE;
+        viewFlags |= gallery_.Status();
     } else if (bits & uint32_t(VC_REFRESH)) {
-        viewFlags_ |= GalleryStatus() | VF_RENDER | VF_BACKGROUND;
+        viewFlags |= gallery_.Status() | VF_RENDER | VF_BACKGROUND;
     } else if (bits & uint32_t(VC_RELAYOUT)) {
         RelayoutClient();
-        RecomputeGrid();
-        viewFlags_ |= GalleryStatus() | VF_RENDER;
+        gallery_.RecomputeGrid();
+        viewFlags |= gallery_.Status() | VF_RENDER;
     } else {
         // Try, redraw and undelete have no meaning on a page.
-        viewFlags_ |= GalleryStatus() | (selectedThumb_ >= 0 ? kThumbSelectedFlags : 0);
+        viewFlags |= gallery_.Status() | (gallery_.Selected() >= 0 ? kThumbSelectedFlags : 0);
     }
     RenderCommonEnd(code);
-    return viewFlags_;
+    return viewFlags;
 }
 
-void CZelView::ShowHoverText(int32_t thumb)
+void CZelView::GalleryRequested(GalleryRequest request, int32_t x, int32_t y)
 {
-    hoverThumb_ = thumb;
-    if (thumb >= 0)
-        ShowWindowText(jobTable_[size_t(thumb)].picture, 2);
-    else if (frame_ != nullptr)
-        frame_->SetBarText({});
-}
-
-int32_t CZelView::ThumbAt(int32_t x, int32_t y) const
-{
-    for (int32_t i = 0; i < thumbCount_ && size_t(i) < jobTable_.size(); ++i) {
-        const RenderJob& entry = jobTable_[size_t(i)];
-        const PixelRect& r = entry.rect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-            return (entry.jobFlags & JOB_DELETED_MARK) ? -1 : i;
+    if (request == GalleryRequest::Open) {
+        ViewCommand(VC_GALLERY);
+        return;
     }
-    return -1;
-}
-
-void CZelView::ToggleMark(int32_t thumb, uint8_t mark)
-{
-    if (thumb < 0 || size_t(thumb) >= marks_.size() || size_t(thumb) >= jobTable_.size())
+    if (request != GalleryRequest::DeleteOrErase)
         return;
-    // A crossed-out thumbnail takes no more marks.
-    if (jobTable_[size_t(thumb)].jobFlags & JOB_DELETED_MARK)
-        return;
-    marks_[size_t(thumb)] ^= mark;
-    const GalleryPoint c = CellCentre(jobTable_[size_t(thumb)].rect);
-    update(QRect(c.x - kMarkReach, c.y - kMarkReach, 2 * kMarkReach + 1, 2 * kMarkReach + 1));
-}
-
-void CZelView::RemoveCheck()
-{
-    if (selectedThumb_ < 0)
-        return;
-    ToggleMark(selectedThumb_, MARK_CHECK);
-    selectedThumb_ = -1;
-    viewFlags_ &= ~kThumbSelectedFlags;
-}
-
-int32_t CZelView::GalleryMouse(int32_t x, int32_t y, uint32_t kind)
-{
-    const int32_t under = ThumbAt(x, y);
-    switch (kind) {
-    case MOUSE_LEFT_DOWN:
-        rightHeld_ = false;
-        leftDrag_ = true;
-        pressedThumb_ = under;
-        break;
-    case MOUSE_LEFT_UP:
-        if (!leftDrag_)
-            break;
-        leftDrag_ = false;
-        if (under < 0) {
-            pressedThumb_ = -1;
-            if (selectedThumb_ >= 0) {
-                RemoveCheck();
-                document_->RestoreRemembered();
-                shownIndex_ = -1;
-            }
-        } else if (under == pressedThumb_ && under == selectedThumb_) {
-            // A second click opens the picture.
-            ToggleMark(selectedThumb_, MARK_CHECK);
-            selectedThumb_ = pressedThumb_ = hoverThumb_ = -1;
-            ViewCommand(VC_GALLERY);
-            return MOUSE_SHOW_NOTHING;
-        } else if (under == pressedThumb_) {
-            if (selectedThumb_ >= 0)
-                ToggleMark(selectedThumb_, MARK_CHECK);
-            ToggleMark(under, MARK_CHECK);
-            selectedThumb_ = under;
-            shownIndex_ = document_->FindPicture(jobTable_[size_t(under)].picture);
-            viewFlags_ |= kThumbSelectedFlags;
-        } else if (selectedThumb_ >= 0) {
-            // The press was cancelled by moving off its thumbnail.
-            RemoveCheck();
-            shownIndex_ = -1;
-        }
-        if (frame_ != nullptr)
-            frame_->RefreshInterface();
-        break;
-    case MOUSE_MOVE:
-        if (leftDrag_ && under != pressedThumb_)
-            pressedThumb_ = -1;
-        ShowHoverText(under);
-        break;
-    case MOUSE_RIGHT_DOWN:
-        rightHeld_ = true;
-        leftDrag_ = false;
-        break;
-    case MOUSE_RIGHT_UP:
-        if (rightHeld_ && selectedThumb_ >= 0) {
-            rightHeld_ = false;
-            leftDrag_ = false;
-            const QPoint screen = mapToGlobal(QPointF(x, y) / devicePixelRatioF()).toPoint();
-            int32_t answer = ERASEDLG_NONE;
-            if (askDeleteOrErase) {
-                answer = askDeleteOrErase(screen);
-            } else {
-                CEraseDlg popup(this, screen);
-                answer = popup.exec();
-            }
-            if (answer >= ERASEDLG_DELETE)
-                ViewCommand(VC_DELETE);
-            else if (answer < 0)
-                ViewCommand(VC_ERASE);
-            if (shownIndex_ < 0 && (viewFlags_ & VF_GALLERY))
-                ViewCommand(VC_GALLERY);
-        }
-        rightHeld_ = false;
-        leftDrag_ = false;
-        break;
-    default:
-        break;
+    const QPoint screen = mapToGlobal(QPointF(x, y) / devicePixelRatioF()).toPoint();
+    int32_t answer = ERASEDLG_NONE;
+    if (askDeleteOrErase) {
+        answer = askDeleteOrErase(screen);
+    } else {
+        CEraseDlg popup(this, screen);
+        answer = popup.exec();
     }
-    return MOUSE_SHOW_NOTHING;
+    if (answer >= ERASEDLG_DELETE)
+        ViewCommand(VC_DELETE);
+    else if (answer < 0)
+        ViewCommand(VC_ERASE);
+    if (gallery_.ShownIndex() < 0 && (state_.viewFlags & VF_GALLERY))
+        ViewCommand(VC_GALLERY);
 }
 
 void CZelView::DrawMarks(QPainter& painter) const
 {
+    const std::vector<uint8_t>& marks = gallery_.AllMarks();
+    const std::vector<RenderJob>& table = state_.jobTable;
     bool any = false;
-    for (uint8_t m : marks_)
+    for (uint8_t m : marks)
         any = any || m != 0;
     if (!any)
         return;
@@ -318,13 +138,13 @@ void CZelView::DrawMarks(QPainter& painter) const
     painter.setPen(ColourOf(kGalleryMarkPen));
     const std::vector<GalleryPolyline> check = CheckMarkLines();
     const std::vector<GalleryPolyline> cross = CrossLines();
-    for (size_t i = 0; i < marks_.size() && i < jobTable_.size(); ++i) {
-        const GalleryPoint centre = CellCentre(jobTable_[i].rect);
-        if (marks_[i] & MARK_CHECK) {
+    for (size_t i = 0; i < marks.size() && i < table.size(); ++i) {
+        const GalleryPoint centre = CellCentre(table[i].rect);
+        if (marks[i] & MARK_CHECK) {
             for (const GalleryPolyline& line : check)
                 painter.drawPolyline(ToPolygon(line, centre));
         }
-        if (marks_[i] & MARK_CROSS) {
+        if (marks[i] & MARK_CROSS) {
             for (const GalleryPolyline& line : cross)
                 painter.drawPolyline(ToPolygon(line, centre));
         }

@@ -30,12 +30,8 @@ namespace zel {
 
 namespace {
 
-constexpr int32_t kSpareEntries = 16;
 // The fast-edit buffer covers the screen plus this much on each axis.
 constexpr int32_t kFastEditSlack = 64;
-// A drag shorter than this on either side selects nothing.
-constexpr int32_t kMinSelection = 6;
-constexpr int32_t kProbeSize = 16;
 // The selection outline's pen, 0x00BBGGRR.
 constexpr uint32_t kSelectionPen = 0x7F7F80;
 
@@ -63,6 +59,12 @@ QSize DeviceSize(const QWidget* widget)
     return (QSizeF(widget->size()) * widget->devicePixelRatioF()).toSize();
 }
 
+// A rectangle in device pixels as the widget's own coordinates, covering it whole.
+QRect ToWidgetRect(const QRect& device, qreal ratio)
+{
+    return QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio).toAlignedRect();
+}
+
 }  // namespace
 
 CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
@@ -72,15 +74,14 @@ CZelView::CZelView(QWidget* parent, std::unique_ptr<RowEngine> engine)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(ZelCursor(kCursorView));
-    activePicture_ = &ownActive_;
     worker_ = std::make_unique<RenderWorker>(static_cast<RenderHost&>(*this), *engine_);
-    worker_->request.jobTable = &jobTable_;
+    worker_->request.jobTable = &state_.jobTable;
     worker_->request.globalFlags = &GlobalFlags;
     placeholder_ = ZelBitmap(kBitmapPlaceholder).toImage();
     captionFont_ = font();
     captionSize_ = QFontMetrics(captionFont_).size(Qt::TextSingleLine, QStringLiteral("9999"));
     worker_->StartWorker();
-    viewFlags_ = 0;
+    state_.viewFlags = 0;
 }
 
 CZelView::~CZelView()
@@ -97,40 +98,13 @@ void CZelView::StopWorker()
 
 void CZelView::SetFrame(FrameLink* frame)
 {
-    frame_ = frame;
+    state_.SetFrame(frame);
     workerFrame_ = frame;
-    activePicture_ = frame != nullptr ? &frame->ActivePicture() : &ownActive_;
 }
 
 void CZelView::SetDocument(CZelDoc* document)
 {
-    document_ = document;
-}
-
-Picture* CZelView::ShownPicture() const
-{
-    if (document_ != nullptr) {
-        if (Picture* current = document_->CurrentPicture())
-            return current;
-    }
-    return &AppPictures()[AP_ANNOUNCE];
-}
-
-Picture& CZelView::Active()
-{
-    return *activePicture_;
-}
-
-RenderJob& CZelView::Entry(int index)
-{
-    if (jobTable_.size() < size_t(kSpareEntries))
-        jobTable_.resize(size_t(kSpareEntries));
-    return jobTable_[size_t(index)];
-}
-
-uint32_t CZelView::DocumentStatus() const
-{
-    return document_ != nullptr ? document_->Status(0) : 0;
+    state_.document = document;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,8 +112,8 @@ uint32_t CZelView::DocumentStatus() const
 
 void CZelView::LayoutPlain()
 {
-    Entry(ENTRY_PICTURE) = {kPlainFlags, ShownPicture(), clientRect_};
-    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
+    Entry(ENTRY_PICTURE) = {kPlainFlags, ShownPicture(), state_.clientRect};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), state_.clientRect};
 }
 
 void CZelView::LayoutIdle()
@@ -148,13 +122,13 @@ void CZelView::LayoutIdle()
     Entry(ENTRY_PICTURE).jobFlags |= JOB_END;
     Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
     Entry(ENTRY_TRY_AREA).rect = PixelRect{};
-    Entry(ENTRY_SELECTION).rect = clientRect_;
-    selectionDrawn_ = false;
+    Entry(ENTRY_SELECTION).rect = state_.clientRect;
+    selection_.Forget();
 }
 
 void CZelView::LayoutTry()
 {
-    Entry(ENTRY_PICTURE) = {kTryFlags, ShownPicture(), clientRect_};
+    Entry(ENTRY_PICTURE) = {kTryFlags, ShownPicture(), state_.clientRect};
     Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), Grown(Entry(ENTRY_SELECTION).rect, -1)};
 }
 
@@ -170,18 +144,18 @@ void CZelView::LayoutRefreshArea()
 
 uint32_t CZelView::ViewCommand(int32_t code)
 {
-    if (document_ == nullptr)
-        return viewFlags_;
-    if (viewFlags_ & VF_GALLERY)
+    if (state_.document == nullptr)
+        return state_.viewFlags;
+    if (state_.viewFlags & VF_GALLERY)
         return GalleryCommand(code);
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
     request.cacheStore = 0;
-    viewFlags_ &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
-    viewFlags_ |= VF_SELECTABLE;
+    state_.viewFlags &= ~(VF_PREVIEW | VF_SKIP_THUMBNAILS | VF_DOC_STATUS);
+    state_.viewFlags |= VF_SELECTABLE;
     if (code != VC_TRY && code != VC_GALLERY)
         GlobalFlags |= GF_RECORD_STATS;
-    wholeTryShown_ = false;
+    state_.wholeTryShown = false;
     const uint32_t bits = uint32_t(code);
 
     if (bits & uint32_t(VC_TRY)) {
@@ -192,21 +166,21 @@ uint32_t CZelView::ViewCommand(int32_t code)
         ShowNewPicture(ListCommand(bits));
     } else if (bits & uint32_t(VC_REDRAW)) {
         UseCache();
-        viewFlags_ |= DocumentStatus() | VF_RENDER | VF_BACKGROUND;
+        state_.viewFlags |= state_.DocumentStatus() | VF_RENDER | VF_BACKGROUND;
     } else if (code < 0) {
-        viewFlags_ |= DocumentStatus() | VF_BACKGROUND;
+        state_.viewFlags |= state_.DocumentStatus() | VF_BACKGROUND;
         StartRender(RENDER_STOP);
     } else if (bits & uint32_t(VC_REFRESH)) {
         RefreshCommand();
     } else if (bits & uint32_t(VC_RELAYOUT)) {
         UseCache();
         RelayoutClient();
-        viewFlags_ |= DocumentStatus();
-        viewFlags_ &= ~VF_SELECTION;
+        state_.viewFlags |= state_.DocumentStatus();
+        state_.viewFlags &= ~VF_SELECTION;
     }
 
     RenderCommonEnd(code);
-    return viewFlags_;
+    return state_.viewFlags;
 }
 
 void CZelView::UseCache()
@@ -218,34 +192,34 @@ void CZelView::UseCache()
 void CZelView::RelayoutClient()
 {
     PrepareBuffers(0);
-    if (frame_ != nullptr)
-        frame_->RefreshInterface();
+    if (state_.frame != nullptr)
+        state_.frame->RefreshInterface();
     const QSize device = DeviceSize(this);
-    clientRect_ = {0, 0, device.width(), device.height()};
+    state_.clientRect = {0, 0, device.width(), device.height()};
 }
 
 void CZelView::ShowNewPicture(uint32_t status)
 {
     UseCache();
-    viewFlags_ |= status | VF_RENDER | VF_BACKGROUND;
-    viewFlags_ &= ~VF_SELECTION;
+    state_.viewFlags |= status | VF_RENDER | VF_BACKGROUND;
+    state_.viewFlags &= ~VF_SELECTION;
 }
 
 uint32_t CZelView::ListCommand(uint32_t bits)
 {
     if (bits & uint32_t(VC_SELECT)) {
-        const uint32_t status = document_->AddPicture();
-        if (Picture* added = document_->CurrentPicture())
+        const uint32_t status = state_.document->AddPicture();
+        if (Picture* added = state_.document->CurrentPicture())
             added->CopyFrom(Active());
         return status;
     }
     if (bits & uint32_t(VC_FORWARD | VC_BACK))
-        return document_->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0);
+        return state_.document->MoveCurrent((bits & uint32_t(VC_FORWARD)) ? 1 : -1, 0);
     if (bits & uint32_t(VC_DELETE))
-        return document_->DeleteCurrent();
+        return state_.document->DeleteCurrent();
     if (bits & uint32_t(VC_ERASE))
-        return document_->EraseCurrent();
-    return document_->UndeleteOne(0);
+        return state_.document->EraseCurrent();
+    return state_.document->UndeleteOne(0);
 }
 
 void CZelView::TryCommand()
@@ -254,12 +228,12 @@ void CZelView::TryCommand()
     request.cacheUsable = 1;
     Entry(ENTRY_TRY_AREA).rect = United(Entry(ENTRY_TRY_AREA).rect, Entry(ENTRY_SELECTION).rect);
     LayoutTry();
-    viewFlags_ |= DocumentStatus() | VF_TRY_SHOWN;
+    state_.viewFlags |= state_.DocumentStatus() | VF_TRY_SHOWN;
     // The whole picture was chosen: the active palette simply becomes the picture.
-    if (Grown(clientRect_, 1) == Entry(ENTRY_SELECTION).rect) {
+    if (Grown(state_.clientRect, 1) == Entry(ENTRY_SELECTION).rect) {
         request.cacheStore = 1;
-        viewFlags_ &= ~(VF_TRY_SHOWN | VF_SELECTION);
-        wholeTryShown_ = true;
+        state_.viewFlags &= ~(VF_TRY_SHOWN | VF_SELECTION);
+        state_.wholeTryShown = true;
     }
     StartRender(0);
 }
@@ -268,64 +242,64 @@ void CZelView::RefreshCommand()
 {
     RenderRequest& request = worker_->request;
     request.cacheUsable = 1;
-    viewFlags_ |= DocumentStatus();
-    if (viewFlags_ & VF_TRY_SHOWN) {
+    state_.viewFlags |= state_.DocumentStatus();
+    if (state_.viewFlags & VF_TRY_SHOWN) {
         // Back from a try: the tried area is drawn again with the picture's own palette.
         GlobalFlags &= ~GF_RECORD_STATS;
-        RemoveSelection();
+        selection_.Hide();
         LayoutRefreshArea();
-        viewFlags_ &= ~VF_TRY_SHOWN;
-        viewFlags_ |= VF_SELECTABLE;
+        state_.viewFlags &= ~VF_TRY_SHOWN;
+        state_.viewFlags |= VF_SELECTABLE;
         StartRender(0);
     } else {
         request.cacheStore = 1;
         Entry(ENTRY_TRY_AREA).rect = PixelRect{};
-        viewFlags_ |= VF_RENDER | VF_BACKGROUND;
-        RemoveSelection();
+        state_.viewFlags |= VF_RENDER | VF_BACKGROUND;
+        selection_.Hide();
     }
 }
 
 void CZelView::RenderCommonEnd(int32_t code)
 {
-    if (frame_ != nullptr)
-        frame_->RefreshInterface();
-    const bool gallery = viewFlags_ & VF_GALLERY;
+    if (state_.frame != nullptr)
+        state_.frame->RefreshInterface();
+    const bool gallery = state_.viewFlags & VF_GALLERY;
     if (code == VC_RELAYOUT) {
         if (gallery) {
             EnterGallery();
-            FillGalleryPage();
+            gallery_.FillPage();
         } else {
             LayoutIdle();
             LayoutPlain();
         }
         Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-        viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
+        state_.viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
     }
-    if (viewFlags_ & VF_RENDER) {
+    if (state_.viewFlags & VF_RENDER) {
         if (gallery)
-            FillGalleryPage();
+            gallery_.FillPage();
         else
             LayoutPlain();
-        if (viewFlags_ & VF_BACKGROUND)
+        if (state_.viewFlags & VF_BACKGROUND)
             Entry(ENTRY_PICTURE).jobFlags |= JOB_BACKGROUND;
-        viewFlags_ &= ~(VF_RENDER | VF_BACKGROUND);
+        state_.viewFlags &= ~(VF_RENDER | VF_BACKGROUND);
         if (!gallery) {
             // A selection still pending belongs to this same picture drawn again: the active
             // palette picture keeps the outlined window, so "&Select" adds what is outlined.
-            if (!(viewFlags_ & VF_SELECTION))
+            if (!(state_.viewFlags & VF_SELECTION))
                 Active().TakeWindow(*ShownPicture());
             // The new picture covers the client area, and the outline with it until the end.
-            RemoveSelection();
+            selection_.Hide();
         }
         StartRender(0);
     }
-    if (gallery && frame_ != nullptr)
-        frame_->RefreshInterface();
+    if (gallery && state_.frame != nullptr)
+        state_.frame->RefreshInterface();
 }
 
 void CZelView::SetDocumentBits(uint32_t status)
 {
-    viewFlags_ = (viewFlags_ & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
+    state_.viewFlags = (state_.viewFlags & ~VF_LIST_STATUS) | (status & VF_LIST_STATUS);
 }
 
 void CZelView::StepPaletteSource(int32_t step)
@@ -340,51 +314,51 @@ void CZelView::SetPaletteSource(int32_t source)
 
 void CZelView::UsePaletteSource(int32_t source)
 {
-    if (document_ == nullptr || document_->CurrentPicture() == nullptr || (viewFlags_ & VF_GALLERY))
+    if (state_.document == nullptr || state_.document->CurrentPicture() == nullptr || (state_.viewFlags & VF_GALLERY))
         return;
     paletteSource_ = std::max(source, int32_t(AP_DOC_PALETTE));
     const Picture* picture = nullptr;
     if (paletteSource_ < kFirstDocumentSource)
         picture = &AppPictures()[size_t(paletteSource_)];
     else
-        picture = document_->PictureAt(paletteSource_ - kFirstDocumentSource);
+        picture = state_.document->PictureAt(paletteSource_ - kFirstDocumentSource);
     if (picture == nullptr) {
         paletteSource_ = AP_DOC_PALETTE;
         picture = &AppPictures()[AP_DOC_PALETTE];
     }
-    Active().CopyFrom(*document_->CurrentPicture());
+    Active().CopyFrom(*state_.document->CurrentPicture());
     ApplyPalette(Active(), *picture);
-    if (frame_ != nullptr)
-        frame_->ShowActivePalette();
-    Entry(ENTRY_SELECTION).rect = Grown(clientRect_, 1);
+    if (state_.frame != nullptr)
+        state_.frame->ShowActivePalette();
+    Entry(ENTRY_SELECTION).rect = Grown(state_.clientRect, 1);
     ViewCommand(VC_TRY);
 }
 
 void CZelView::PaletteEdited()
 {
-    if (document_ == nullptr || (viewFlags_ & (VF_GALLERY | VF_PREVIEW)))
+    if (state_.document == nullptr || (state_.viewFlags & (VF_GALLERY | VF_PREVIEW)))
         return;
     // What "Try" put on the screen follows the active palette; with fast edit on, the values
     // come from the cache and nothing is iterated again.
-    if (wholeTryShown_) {
-        Entry(ENTRY_SELECTION).rect = Grown(clientRect_, 1);
+    if (state_.wholeTryShown) {
+        Entry(ENTRY_SELECTION).rect = Grown(state_.clientRect, 1);
         ViewCommand(VC_TRY);
-    } else if (viewFlags_ & VF_TRY_SHOWN) {
+    } else if (state_.viewFlags & VF_TRY_SHOWN) {
         ViewCommand(VC_TRY);
     }
 }
 
 void CZelView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
-        frame_->ShiftKey(true);
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && state_.frame != nullptr)
+        state_.frame->ShiftKey(true);
     QWidget::keyPressEvent(event);
 }
 
 void CZelView::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && frame_ != nullptr)
-        frame_->ShiftKey(false);
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && state_.frame != nullptr)
+        state_.frame->ShiftKey(false);
     QWidget::keyReleaseEvent(event);
 }
 
@@ -407,13 +381,13 @@ void CZelView::PrepareBuffers(int32_t width)
     worker_->request.screenWidth = sw;
     if (width == 0) {
         // The table has room for the largest gallery page.
-        maxPerRow_ = GalleryMaxPerRow(sw);
-        const size_t perRow = size_t(maxPerRow_);
-        jobTable_.resize(std::max(jobTable_.size(), perRow * perRow + kSpareEntries));
+        gallery_.SetMaxPerRow(GalleryMaxPerRow(sw));
+        const size_t perRow = size_t(gallery_.MaxPerRow());
+        state_.jobTable.resize(std::max(state_.jobTable.size(), perRow * perRow + kSpareEntries));
     }
     // The row buffers belong to the worker's pipeline, which widens them itself.
     bufferWidth_ = std::max({bufferWidth_, sw, width});
-    buffersReady_ = true;
+    state_.buffersReady = true;
     if (fastEditSize_ >= fastSize || (fastEditSize_ != 0 && !fastEdit))
         return;
     if (fastEditSize_ != 0) {
@@ -427,8 +401,8 @@ void CZelView::PrepareBuffers(int32_t width)
         fastEditSize_ = fastSize;
     } catch (const std::bad_alloc&) {
         GlobalFlags &= ~GF_FAST_EDIT;
-        if (frame_ != nullptr)
-            frame_->AddMessage(std::string(Text(TX_CANT_CREATE)) + Text(TX_NO_MEMORY) + FormatInt(ENOMEM, 0));
+        if (state_.frame != nullptr)
+            state_.frame->AddMessage(std::string(Text(TX_CANT_CREATE)) + Text(TX_NO_MEMORY) + FormatInt(ENOMEM, 0));
     }
 }
 
@@ -470,8 +444,8 @@ void CZelView::UserMessage(int64_t code)
     if (code != NOTICE_RENDER_ENDED)
         return;
     UpdateCursor(false);
-    if (!(viewFlags_ & VF_GALLERY) && (viewFlags_ & VF_SELECTION))
-        ReshowSelection();
+    if (!(state_.viewFlags & VF_GALLERY) && (state_.viewFlags & VF_SELECTION))
+        selection_.Reshow();
 }
 
 void CZelView::UpdateCursor(bool busy)
@@ -485,15 +459,15 @@ void CZelView::UpdateCursor(bool busy)
     }
     setCursor(ZelCursor(kCursorView));
     // The gallery's read-out is the thumbnail under the mouse, not a point of the plane.
-    if (viewFlags_ & VF_GALLERY) {
-        if (buffersReady_)
-            ShowHoverText(ThumbAt(mouse.x(), mouse.y()));
+    if (state_.viewFlags & VF_GALLERY) {
+        if (state_.buffersReady)
+            gallery_.ShowHover(gallery_.ThumbAt(mouse.x(), mouse.y()));
         return;
     }
     // As a mouse move would: a fresh selection's text stays until the mouse has moved on.
-    if (buffersReady_ && Entry(ENTRY_PICTURE).picture != nullptr && statusSkip_ <= 0 && !rightHeld_) {
-        Probe(mouse.x(), mouse.y(), 0, nullptr);
-        ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
+    if (state_.buffersReady && Entry(ENTRY_PICTURE).picture != nullptr && selection_.PointTextWanted()) {
+        selection_.ProbePoint(mouse.x(), mouse.y());
+        ShowBarText(WindowText(&AppPictures()[AP_DOC_PALETTE], 0));
     }
 }
 
@@ -502,25 +476,25 @@ void CZelView::UpdateCursor(bool busy)
 
 void CZelView::CreateBitmap()
 {
-    if (document_ == nullptr)
+    if (state_.document == nullptr)
         return;
     int32_t x = lastExportX_, y = lastExportY_;
     if (x == 0 || y == 0) {
         x = DeviceSize(this).width();
         y = DeviceSize(this).height();
     }
-    CBitmapDlg dialog(*this, frame_ != nullptr ? frame_->BitmapFileName() : std::string(), x, y,
+    CBitmapDlg dialog(*this, state_.frame != nullptr ? state_.frame->BitmapFileName() : std::string(), x, y,
                       window());
     dialog.SetOwnerRect(window()->frameGeometry());
     dialog.exec();
     lastExportX_ = dialog.SizeX();
     lastExportY_ = dialog.SizeY();
     GlobalFlags &= ~GF_EXPORTING;
-    if (frame_ != nullptr) {
+    if (state_.frame != nullptr) {
         if (dialog.ExportFlags() & BD_NAME_EDITED)
-            frame_->KeepBitmapFileName(dialog.FileName());
+            state_.frame->KeepBitmapFileName(dialog.FileName());
         if (dialog.ExportFlags() & BD_STARTED)
-            frame_->SaveSettings();
+            state_.frame->SaveSettings();
     }
     // The export's job is gone with the dialog: the picture is laid out and drawn anew.
     if (exportLayout_) {
@@ -543,7 +517,7 @@ void CZelView::BreakExportRow()
 
 TickHooks* CZelView::ExportTicks()
 {
-    return frame_ != nullptr ? frame_->Ticks() : nullptr;
+    return state_.frame != nullptr ? state_.frame->Ticks() : nullptr;
 }
 
 int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
@@ -561,10 +535,10 @@ int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
     GlobalFlags &= ~GF_RECORD_STATS;
     DropSelection();
     Picture* picture = &AppPictures()[AP_ANNOUNCE];
-    if (document_ != nullptr && document_->CurrentPicture() != nullptr)
-        picture = document_->CurrentPicture();
+    if (state_.document != nullptr && state_.document->CurrentPicture() != nullptr)
+        picture = state_.document->CurrentPicture();
     Entry(ENTRY_PICTURE) = {kExportFlags, picture, {0, 0, lastExportX_, lastExportY_}};
-    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), state_.clientRect};
     exportLayout_ = true;
     RenderRequest& request = worker_->request;
     request.cacheUsable = 0;
@@ -579,7 +553,7 @@ int32_t CZelView::ExportCallback(int32_t n, int32_t sizeX, int32_t sizeY)
 
 void CZelView::PreviewBitmap()
 {
-    if (document_ == nullptr || (viewFlags_ & VF_GALLERY))
+    if (state_.document == nullptr || (state_.viewFlags & VF_GALLERY))
         return;
     const int32_t cw = DeviceSize(this).width(), ch = DeviceSize(this).height();
     if (lastExportX_ == 0 || lastExportY_ == 0) {
@@ -593,193 +567,49 @@ void CZelView::PreviewBitmap()
     DropSelection();
     Entry(ENTRY_PICTURE) = {kExportFlags | JOB_BACKGROUND, ShownPicture(),
                             PreviewLayout(cw, ch, lastExportX_, lastExportY_)};
-    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), clientRect_};
-    viewFlags_ |= VF_PREVIEW;
+    Entry(ENTRY_ACTIVE) = {JOB_END, &Active(), state_.clientRect};
+    state_.viewFlags |= VF_PREVIEW;
     StartRender(0);
-    if (frame_ != nullptr)
-        frame_->RefreshInterface();
+    if (state_.frame != nullptr)
+        state_.frame->RefreshInterface();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Selection and probe
-
-void CZelView::Probe(int32_t x, int32_t y, int32_t wantValue, int32_t* value)
-{
-    const RenderJob& entry = Entry(ENTRY_PICTURE);
-    const zel::ShownPicture shown{entry.picture, entry.rect};
-    const int32_t result = ProbeArea(shown, x, y, x + kProbeSize, y + kProbeSize, wantValue);
-    if (value != nullptr)
-        *value = result;
-}
-
-void CZelView::RemoveSelection()
-{
-    if (selectionDrawn_) {
-        selectionDrawn_ = false;
-        update();
-    }
-}
-
-void CZelView::DropSelection()
-{
-    RemoveSelection();
-    viewFlags_ &= ~VF_SELECTION;
-    if (Entry(ENTRY_PICTURE).picture != nullptr)
-        Active().TakeWindow(*Entry(ENTRY_PICTURE).picture);
-    Entry(ENTRY_SELECTION).rect = Entry(ENTRY_PICTURE).rect;
-    viewFlags_ |= VF_SELECTABLE;
-}
-
-void CZelView::ReshowSelection()
-{
-    if (selectionValid_) {
-        if (!selectionDrawn_)
-            update();
-        selectionDrawn_ = true;
-        viewFlags_ |= VF_SELECTION | VF_SELECTABLE;
-    } else {
-        viewFlags_ |= VF_SELECTABLE;
-    }
-}
+// Mouse
 
 int32_t CZelView::MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys)
 {
     const bool rendering = worker_->Busy() != 0;
     const bool bothButtons = (keys & (MK_LBUTTON | MK_RBUTTON)) == (MK_LBUTTON | MK_RBUTTON);
-    if (rendering || bothButtons || !buffersReady_) {
-        leftDrag_ = false;
-        rightHeld_ = false;
-        selectionValid_ = false;
-        statusSkip_ = -1;
-        if (!rendering && buffersReady_) {
-            if (viewFlags_ & VF_GALLERY)
-                RemoveCheck();
+    if (rendering || bothButtons || !state_.buffersReady) {
+        selection_.Cancel();
+        if (!rendering && state_.buffersReady) {
+            if (state_.viewFlags & VF_GALLERY)
+                gallery_.RemoveCheck();
             else
-                DropSelection();
+                selection_.Drop();
         }
-        hoverThumb_ = -1;
+        gallery_.ClearHover();
         return MOUSE_SHOW_NOTHING;
     }
-    if (viewFlags_ & VF_PREVIEW) {
+    if (state_.viewFlags & VF_PREVIEW) {
         if (kind == MOUSE_RIGHT_UP) {
             ViewCommand(VC_RELAYOUT);
             ViewCommand(VC_REFRESH);
         }
         return MOUSE_SHOW_NOTHING;
     }
-    if (viewFlags_ & VF_GALLERY)
-        return GalleryMouse(x, y, kind);
-
-    PixelRect& drag = Entry(ENTRY_DRAG).rect;
-    PixelRect& selection = Entry(ENTRY_SELECTION).rect;
-    // The cursor cannot leave the client area while the left button drags.
-    if (leftDrag_ && (kind == MOUSE_MOVE || kind == MOUSE_LEFT_UP) && !clientRect_.IsEmpty()) {
-        x = std::clamp(x, clientRect_.left, clientRect_.right - 1);
-        y = std::clamp(y, clientRect_.top, clientRect_.bottom - 1);
-    }
-    switch (kind) {
-    case MOUSE_LEFT_DOWN:
-        statusSkip_ = 0;
-        rightHeld_ = false;
-        leftDrag_ = true;
-        wholeTryShown_ = false;
-        DropSelection();
-        selection = PixelRect{};
-        drag.left = x;
-        drag.top = y;
-        return MOUSE_SHOW_NOTHING;
-    case MOUSE_MOVE:
-        if (leftDrag_) {
-            drag.right = x;
-            drag.bottom = y;
-            selection = Normalised(drag);
-            selectionDrawn_ = true;
-            update();
-            Probe(x, y, 0, nullptr);
-            statusSkip_ = -1;
-            return MOUSE_SHOW_POINT;
-        }
-        if (rightHeld_) {
-            probeColour_ = surface_.PixelAt(x, y);
-            Probe(x, y, 1, &probeValue_);
-            return MOUSE_SHOW_PROBE;
-        }
-        Probe(x, y, 0, nullptr);
-        return MOUSE_SHOW_POINT;
-    case MOUSE_LEFT_UP: {
-        rightHeld_ = false;
-        statusSkip_ = 2;
-        if (!leftDrag_)
-            return MOUSE_SHOW_NOTHING;
-        leftDrag_ = false;
-        DropSelection();
-        drag.right = x;
-        drag.bottom = y;
-        drag = Normalised(drag);
-        const bool valid = drag.Width() >= kMinSelection && drag.Height() >= kMinSelection;
-        selectionValid_ = valid;
-        if (!valid)
-            return MOUSE_SHOW_SELECTION;
-        selection = drag;
-        Picture& scratch = AppPictures()[AP_DOC_PALETTE];
-        scratch.flags = Entry(ENTRY_PICTURE).picture->flags;
-        const RenderJob& entry = Entry(ENTRY_PICTURE);
-        ProbeArea({entry.picture, entry.rect},
-                  selection.left, selection.top, selection.right, selection.bottom, 0);
-        Active().TakeWindow(scratch);
-        ReshowSelection();
-        return MOUSE_SHOW_SELECTION;
-    }
-    case MOUSE_RIGHT_DOWN: {
-        rightHeld_ = true;
-        leftDrag_ = false;
-        probeColour_ = surface_.PixelAt(x, y);
-        Picture& scratch = AppPictures()[AP_DOC_PALETTE];
-        scratch.options[OO_ITERAT] = Active().options[OO_ITERAT];
-        scratch.flags = Active().flags;
-        Probe(x, y, 1, &probeValue_);
-        viewFlags_ |= VF_SELECTABLE;
-        return MOUSE_SHOW_PROBE;
-    }
-    case MOUSE_RIGHT_UP:
-        leftDrag_ = false;
-        if (!rightHeld_)
-            return MOUSE_SHOW_NOTHING;
-        rightHeld_ = false;
-        ShiftProbeHistory(probeValue_);
-        Probe(x, y, 0, nullptr);
-        return MOUSE_SHOW_POINT;
-    default:
+    if (state_.viewFlags & VF_GALLERY) {
+        GalleryRequested(gallery_.Mouse(x, y, kind), x, y);
         return MOUSE_SHOW_NOTHING;
     }
+    return selection_.Mouse(x, y, kind);
 }
 
-void CZelView::ShowWindowText(const Picture* picture, int mode)
+void CZelView::ShowBarText(const std::string& text)
 {
-    if (frame_ != nullptr)
-        frame_->SetBarText(WindowText(picture, mode));
-}
-
-void CZelView::ShowProbeText()
-{
-    if (frame_ == nullptr)
-        return;
-    const Picture* shown = Entry(ENTRY_PICTURE).picture;
-    const int32_t expand = shown != nullptr ? shown->options[OO_EXPAND] : 0;
-    frame_->SetBarText(ProbeText({shownMin_, probeValue_, shownMax_, expand, probeColour_}));
-}
-
-int32_t CZelView::LocatorPercent(bool clear)
-{
-    if (!selectionValid_ || !(viewFlags_ & VF_SELECTION) || clientRect_.Width() <= 0 ||
-        clientRect_.Height() <= 0)
-        return -1;
-    const PixelRect& s = Entry(ENTRY_SELECTION).rect;
-    const int32_t x = (s.left + s.right) / 2 * 100 / clientRect_.Width();
-    const int32_t y = (s.top + s.bottom) / 2 * 100 / clientRect_.Height();
-    if (clear)
-        DropSelection();
-    return x << 16 | y;
+    if (state_.frame != nullptr)
+        state_.frame->SetBarText(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -787,27 +617,31 @@ int32_t CZelView::LocatorPercent(bool clear)
 
 void CZelView::paintEvent(QPaintEvent* event)
 {
-    if (GlobalFlags & GF_EXPORTING)
-        return;
-    if (!painted_) {
-        painted_ = true;
-        worker_->OpenRendezvous();
-    }
     QPainter painter(this);
     // Everything below is in device pixels, one to one with the screen's.
     const qreal ratio = devicePixelRatioF();
     painter.scale(1 / ratio, 1 / ratio);
-    surface_.Draw(painter, QRectF(QPointF(event->rect().topLeft()) * ratio,
-                                  QSizeF(event->rect().size()) * ratio).toAlignedRect());
-    if (viewFlags_ & VF_GALLERY)
+    const QRect area = QRectF(QPointF(event->rect().topLeft()) * ratio,
+                              QSizeF(event->rect().size()) * ratio).toAlignedRect();
+    // The worker is writing a bitmap: the window shows its last picture as it stands.
+    if (GlobalFlags & GF_EXPORTING) {
+        surface_.Draw(painter, area);
+        return;
+    }
+    if (!painted_) {
+        painted_ = true;
+        worker_->OpenRendezvous();
+    }
+    surface_.Draw(painter, area);
+    if (state_.viewFlags & VF_GALLERY)
         DrawMarks(painter);
-    else if (selectionDrawn_)
+    else if (selection_.Drawn())
         DrawSelection(painter);
 }
 
 void CZelView::DrawSelection(QPainter& painter) const
 {
-    const PixelRect& s = jobTable_.size() > size_t(ENTRY_SELECTION) ? jobTable_[ENTRY_SELECTION].rect
+    const PixelRect& s = state_.jobTable.size() > size_t(ENTRY_SELECTION) ? state_.jobTable[ENTRY_SELECTION].rect
                                                                      : PixelRect{};
     if (s.IsEmpty())
         return;
@@ -860,35 +694,10 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
         keys |= MK_RBUTTON;
     const QPoint at = (event->position() * devicePixelRatioF()).toPoint();
     const int32_t result = MouseEvent(at.x(), at.y(), kind, keys);
-    switch (kind) {
-    case MOUSE_MOVE:
+    if (kind == MOUSE_MOVE)
         setCursor(worker_->Busy() != 0 ? QCursor(Qt::WaitCursor) : ZelCursor(kCursorView));
-        if (result == MOUSE_SHOW_POINT) {
-            if (statusSkip_ <= 0)
-                ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
-            else
-                --statusSkip_;
-        } else if (result == MOUSE_SHOW_PROBE) {
-            ShowProbeText();
-        }
-        break;
-    case MOUSE_LEFT_UP:
-        if (result == MOUSE_SHOW_SELECTION)
-            ShowWindowText(&Active(), 2);
-        break;
-    case MOUSE_RIGHT_DOWN:
-        shownMin_ = lastMinCount;
-        shownMax_ = lastMaxCount;
-        if (result == MOUSE_SHOW_PROBE)
-            ShowProbeText();
-        break;
-    case MOUSE_RIGHT_UP:
-        if (result == MOUSE_SHOW_POINT)
-            ShowWindowText(&AppPictures()[AP_DOC_PALETTE], 0);
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<std::string> text = selection_.BarText(kind, result))
+        ShowBarText(*text);
 }
 
 void CZelView::mousePressEvent(QMouseEvent* event)
@@ -920,8 +729,8 @@ void CZelView::mouseMoveEvent(QMouseEvent* event)
 void CZelView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (frame_ != nullptr)
-        frame_->SetBarText({});
+    if (state_.frame != nullptr)
+        state_.frame->SetBarText({});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -955,10 +764,8 @@ void CZelView::AskRepaint()
 void CZelView::FlushSurface()
 {
     const QRect dirty = surface_.TakeDirty();
-    if (!dirty.isEmpty()) {
-        const qreal ratio = devicePixelRatioF();
-        update(QRectF(QPointF(dirty.topLeft()) / ratio, QSizeF(dirty.size()) / ratio).toAlignedRect());
-    }
+    if (!dirty.isEmpty())
+        update(ToWidgetRect(dirty, devicePixelRatioF()));
 }
 
 void CZelView::PaintBackground(uint32_t colour)
@@ -978,8 +785,8 @@ void CZelView::ShowProgress(int32_t fifths, bool busy)
     QMetaObject::invokeMethod(
         this,
         [this, fifths, busy] {
-            if (frame_ != nullptr)
-                frame_->ShowProgress(fifths, busy);
+            if (state_.frame != nullptr)
+                state_.frame->ShowProgress(fifths, busy);
         },
         Qt::QueuedConnection);
 }
@@ -992,12 +799,12 @@ bool CZelView::TrayWanted()
 
 bool CZelView::SkipThumbnails()
 {
-    return (viewFlags_.load() & VF_SKIP_THUMBNAILS) != 0;
+    return (state_.viewFlags.load() & VF_SKIP_THUMBNAILS) != 0;
 }
 
 void CZelView::ClearSkipThumbnails()
 {
-    viewFlags_.fetch_and(~VF_SKIP_THUMBNAILS);
+    state_.viewFlags.fetch_and(~VF_SKIP_THUMBNAILS);
 }
 
 int32_t CZelView::ExportRow(int32_t code, const uint8_t* pixels)
@@ -1007,6 +814,21 @@ int32_t CZelView::ExportRow(int32_t code, const uint8_t* pixels)
         return exportDialog_->ExportRow(code, pixels);
     // Rows with no dialog to take them: the export stops.
     return code >= 0 ? RENDER_STOP : 0;
+}
+
+void CZelView::Repaint()
+{
+    update();
+}
+
+void CZelView::RepaintArea(const PixelRect& area)
+{
+    update(ToWidgetRect(ToQRect(area), devicePixelRatioF()));
+}
+
+uint32_t CZelView::ColourAt(int32_t x, int32_t y) const
+{
+    return surface_.PixelAt(x, y);
 }
 
 bool CZelView::ExportDialogOpen()

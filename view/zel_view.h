@@ -23,28 +23,19 @@
 #include "model/picture.h"
 #include "platform/paint_surface.h"
 #include "view/frame_link.h"
-#include "view/gallery_grid.h"
+#include "view/gallery_page.h"
+#include "view/selection_model.h"
 #include "view/view_codes.h"
+#include "view/view_state.h"
 
 namespace zel {
 
 class CBitmapDlg;
 class CZelDoc;
 
-// Entries of the job table with a fixed use.
-// Marks shown over a gallery thumbnail.
-constexpr uint8_t MARK_CHECK = 0x1;  // the selected thumbnail
-constexpr uint8_t MARK_CROSS = 0x2;  // deleted or erased from the gallery
-
-enum ViewEntry : int {
-    ENTRY_PICTURE = 0,    // the current picture in the client area
-    ENTRY_ACTIVE = 1,     // the active palette picture
-    ENTRY_TRY_AREA = 2,   // the area "Try" has covered
-    ENTRY_SELECTION = 3,  // the selection rectangle
-    ENTRY_DRAG = 4,       // the raw drag: start corner in left/top, moving corner in right/bottom
-};
-
-class CZelView : public QWidget, private RenderHost, public ExportHost {
+// The widget adapts: it feeds mouse events to the selection model and the gallery page model,
+// paints what they describe, and carries the worker's rows to the screen.
+class CZelView : public QWidget, private RenderHost, public ExportHost, private ViewCanvas {
     Q_OBJECT
 public:
     // The engine draws the rows; by default the real row pipeline.
@@ -57,12 +48,11 @@ public:
     // Ends the render worker for good (the destructor does it too); rendering stops.
     void StopWorker();
     void SetDocument(CZelDoc* document);
-    CZelDoc* Document() const { return document_; }
 
     QWidget* Widget() { return this; }
     // The frame's commands: the VC_* codes. Returns the new viewFlags.
     uint32_t ViewCommand(int32_t code);
-    uint32_t ViewFlags() const { return viewFlags_.load(); }
+    uint32_t ViewFlags() const { return state_.viewFlags.load(); }
     // Replaces the copy of the document's current, deleted and erased bits in viewFlags.
     void SetDocumentBits(uint32_t status);
     // The palette source steps by `step` ("Next", "&Change_palette", Ctrl+C/Ctrl+X) or becomes
@@ -97,12 +87,9 @@ public:
     void PaletteEdited();
 
     int32_t MouseEvent(int32_t x, int32_t y, uint32_t kind, uint32_t keys);
-    void DropSelection();
-    void ReshowSelection();
-    void ShowWindowText(const Picture* picture, int mode);
-    void ShowProbeText();
+    void DropSelection() { selection_.Drop(); }
     // The selection's centre in percent of the picture: x << 16 | y; -1 without a selection.
-    int32_t LocatorPercent(bool clear);
+    int32_t LocatorPercent(bool clear) { return selection_.LocatorPercent(clear); }
 
     const PaintSurface& Surface() const { return surface_; }
     const RenderWorker& Worker() const { return *worker_; }
@@ -119,30 +106,12 @@ public:
     }
     // Palette source of the palette commands: AppPictures slot below 7, else picture number - 6.
     int32_t PaletteSource() const { return paletteSource_; }
-    const std::vector<RenderJob>& JobTable() const { return jobTable_; }
-    const PixelRect& ClientRect() const { return clientRect_; }
     // Elements of the fast-edit buffer handed to the worker; 0 without one.
     size_t FastEditSize() const { return fastEditSize_; }
-    // A selection rectangle is held, and whether its outline is drawn.
-    bool SelectionValid() const { return selectionValid_; }
-    bool SelectionDrawn() const { return selectionDrawn_; }
-    bool LeftDrag() const { return leftDrag_; }
-    bool RightHeld() const { return rightHeld_; }
-    // The value and colour under the last probe.
-    int32_t ProbeValue() const { return probeValue_; }
-
-    // Gallery state: thumbnails per screen row at most (set with the buffers), the grid of the
-    // client area, the thumbnails of the page, the document index the "Pic" pane shows (the
-    // page's first picture or the selected one), the selected, pressed and hovered thumbnails.
-    int32_t MaxPerRow() const { return maxPerRow_; }
-    const GalleryGrid& Grid() const { return galleryGrid_; }
-    int32_t ThumbCount() const { return thumbCount_; }
-    int32_t ShownIndex() const { return shownIndex_; }
-    int32_t SelectedThumb() const { return selectedThumb_; }
-    int32_t PressedThumb() const { return pressedThumb_; }
-    int32_t HoverThumb() const { return hoverThumb_; }
-    // The marks now shown over thumbnail i (MARK_*).
-    uint8_t Marks(int32_t thumb) const;
+    // What the view shows and holds, its selection and probe, and its gallery page.
+    const ViewState& State() const { return state_; }
+    const SelectionModel& Selection() const { return selection_; }
+    const GalleryPageModel& Gallery() const { return gallery_; }
     // In gallery mode, the index the "Pic" pane shows (-1 none); false outside the gallery.
     bool GalleryShownIndex(int32_t& index) const;
     // Asks whether to delete (1), erase (-1) or keep (0) the selected thumbnail's picture;
@@ -177,20 +146,16 @@ private:
     void PaintGalleryBackground() override;
     void DrawThumbnailLine(const PixelRect& cell, int line) override;
     void DrawThumbnailCaption(const PixelRect& cell, int32_t number) override;
+    // ViewCanvas: what the models ask of the window.
+    void Repaint() override;
+    void RepaintArea(const PixelRect& area) override;
+    uint32_t ColourAt(int32_t x, int32_t y) const override;
 
     // Gallery mode.
     uint32_t GalleryCommand(int32_t code);
-    uint32_t GalleryStatus() const;
-    void RecomputeGrid();
     void EnterGallery();
-    void FillGalleryPage();
-    void ClearGalleryEntries(size_t from);
-    int32_t ThumbAt(int32_t x, int32_t y) const;
-    // The read-out of the thumbnail under the mouse (its centre and half-ranges), or none.
-    void ShowHoverText(int32_t thumb);
-    void ToggleMark(int32_t thumb, uint8_t mark);
-    void RemoveCheck();
-    int32_t GalleryMouse(int32_t x, int32_t y, uint32_t kind);
+    // Carries out what a mouse event on the page asked for.
+    void GalleryRequested(GalleryRequest request, int32_t x, int32_t y);
     void DrawMarks(QPainter& painter) const;
     void RenderCommonEnd(int32_t code);
 
@@ -208,46 +173,28 @@ private:
     void RelayoutClient();
 
     void UsePaletteSource(int32_t source);
-    Picture* ShownPicture() const;
-    Picture& Active();
-    RenderJob& Entry(int index);
+    Picture* ShownPicture() const { return state_.ShownPicture(); }
+    Picture& Active() { return state_.Active(); }
+    RenderJob& Entry(int index) { return state_.Entry(index); }
     void LayoutPlain();
     void LayoutIdle();
     void LayoutTry();
     void LayoutRefreshArea();
-    uint32_t DocumentStatus() const;
     void RenderNewSize();
     void HandleMouse(QMouseEvent* event, uint32_t kind);
-    void Probe(int32_t x, int32_t y, int32_t wantValue, int32_t* value);
+    void ShowBarText(const std::string& text);
     void AskRepaint();
     void FlushSurface();
     void DrawSelection(QPainter& painter) const;
-    void RemoveSelection();
 
-    std::atomic<uint32_t> viewFlags_{0};
+    ViewState state_;
+    SelectionModel selection_{state_, *this};
+    GalleryPageModel gallery_{state_, *this};
     int32_t paletteSource_ = 2;
-    std::vector<RenderJob> jobTable_;
-    Picture* activePicture_ = nullptr;
-    PixelRect clientRect_;
-    bool buffersReady_ = false;
     int32_t bufferWidth_ = 0;
     size_t fastEditSize_ = 0;
 
-    // Selection and probe state.
-    bool leftDrag_ = false;
-    bool rightHeld_ = false;
-    bool selectionDrawn_ = false;
-    bool selectionValid_ = false;
-    int32_t statusSkip_ = 0;  // coordinate texts still to skip; -1: none until the next press
-    int32_t probeValue_ = 0;
-    uint32_t probeColour_ = 0;
-    int32_t shownMin_ = 0;
-    int32_t shownMax_ = 0;
-
-    FrameLink* frame_ = nullptr;
     std::atomic<FrameLink*> workerFrame_{nullptr};
-    CZelDoc* document_ = nullptr;
-    Picture ownActive_;  // until a frame lends its active-palette picture
     PaintSurface surface_;
     std::unique_ptr<RowEngine> engine_;
     std::unique_ptr<RenderWorker> worker_;
@@ -264,19 +211,9 @@ private:
     // changes the dialog.
     std::mutex exportLock_;
     CBitmapDlg* exportDialog_ = nullptr;
-    // The last "Try" covered the whole picture (its flags are then cleared).
-    bool wholeTryShown_ = false;
     int32_t lastExportX_ = 0;
     int32_t lastExportY_ = 0;
-    int32_t maxPerRow_ = 0;
-    GalleryGrid galleryGrid_;
-    int32_t thumbCount_ = 0;
-    int32_t shownIndex_ = -1;
-    int32_t selectedThumb_ = -1;
-    int32_t pressedThumb_ = -1;
-    int32_t hoverThumb_ = -1;
-    // Gallery: marks per thumbnail (window thread), and what the worker draws them with.
-    std::vector<uint8_t> marks_;
+    // What the worker draws the gallery with.
     QImage placeholder_;
     QFont captionFont_;
     QSize captionSize_;
