@@ -24,10 +24,17 @@ PY
 )
 [ -n "$sources" ] || { echo "mingw-w64 check FAILED: no core sources in $build" >&2; exit 1; }
 count=$(printf '%s\n' $sources | wc -l)
+# zel_core's deep pictures use MPFR and GMP, which have no Windows build here: the host's
+# headers stand in (the check only reads the sources), and nothing else of the host is seen.
+shims=$(mktemp -d); trap 'rm -rf "$shims"' EXIT
+for header in $(printf '#include <mpfr.h>\n' | g++ -M -x c++ - 2>/dev/null | tr ' \\' '\n\n' |
+                grep -E '/(mpfr|gmp)\.h$'); do
+    ln -s "$header" "$shims/"
+done
 # One compiler per processor; each file that does not compile prints its errors.
 if ! printf '%s\n' $sources | xargs -P "$(nproc)" -I{} \
         "$compiler" -std=c++20 -Wall -Wextra -Werror -ffp-contract=off -fsyntax-only \
-        -I. -I"$build/generated" -Iscreensaver -DKRESK_PHRASE_FILE='""' {}; then
+        -I. -I"$build/generated" -I"$shims" -Iscreensaver -DKRESK_PHRASE_FILE='""' {}; then
     echo "mingw-w64 check FAILED: the files above do not compile for Windows" >&2
     exit 1
 fi
