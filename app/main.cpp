@@ -1,12 +1,13 @@
 // The zel command. Exports from the command line are served here, by a program that loads no
-// window toolkit at all; anything else starts the window program installed beside it, with
-// the same arguments.
+// window toolkit at all; anything else starts the window program (beside it in the build
+// folder, in libexec/zel once installed) with the same arguments.
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -41,7 +42,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zel: cannot find the folder this program is in\n");
         return 1;
     }
-    const std::string window = folder + kWindowProgram;
+    // Without any display the window toolkit would abort; say so plainly instead.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        std::fprintf(stderr, "zel: no display to open a window on (DISPLAY is not set); "
+                             "zel --help lists what works without one\n");
+        return 1;
+    }
+    // Beside this program in the build folder; in its own folder once installed.
+    std::string window = folder + kWindowProgram;
+    if (access(window.c_str(), X_OK) != 0)
+        window = folder + ZEL_WINDOW_FROM_COMMAND + "/" + kWindowProgram;
     execv(window.c_str(), argv);
     std::fprintf(stderr, "zel: cannot start %s: %s\n", window.c_str(), std::strerror(errno));
     return 1;

@@ -36,6 +36,7 @@
 #include "export/png_writer.h"
 #include "export/sequence.h"
 #include "model/picture.h"
+#include "model/zel_version.h"
 #include "numbers/format.h"
 
 namespace {
@@ -709,8 +710,15 @@ int Main(std::vector<std::string> args)
     }
     ExportRequest request;
     std::string reason = ParseExportArguments(args, request);
+    if (reason.empty() && request.version) {
+        if (gRank == 0)
+            std::cout << "zel-mpi " << kVersionNumber << "\n";
+        return kExitOk;
+    }
     if (reason.empty() && !request.valuesPath.empty())
         reason = "--values is not available here: write the values with zel --export";
+    if (reason.empty() && request.outPath == kStandardOutputName)
+        reason = "zel-mpi writes files only: give --export a file name";
     if (!reason.empty()) {
         if (gRank == 0)
             std::cerr << "zel-mpi: " << reason << "\n" << kUsage << "\n";

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,11 +11,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "numbers/text_table.h"
+#include "platform/os_calls.h"
 
 namespace zel {
 
@@ -162,7 +161,7 @@ bool FollowLinks(const fs::path& path, fs::path& resolved, int& error)
     resolved = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat info {};
-        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (os::LinkStatus(resolved.string().c_str(), &info) != 0 || !os::IsLink(info))
             return true;
         std::error_code ec;
         const fs::path next = fs::read_symlink(resolved, ec);
@@ -219,7 +218,7 @@ void RemoveStaleTemporaries(const std::string& path)
     const fs::path target = path;
     const fs::path folder = FolderOf(target);
     const std::string stem = TemporaryStem(target);
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = ::opendir(folder.string().c_str());
     if (dir == nullptr)
         return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -227,13 +226,14 @@ void RemoveStaleTemporaries(const std::string& path)
         if (!IsTemporaryOf(name, stem))
             continue;
         const fs::path candidate = folder / name;
-        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(candidate.string().c_str(),
+                              O_RDONLY | os::kOpenNoFollow | os::kOpenNonBlock | os::kOpenCloseOnExec);
         if (fd < 0)
             continue;
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            Before(info.st_mtim, kProgramStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(candidate.c_str());
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && unsigned(info.st_uid) == os::EffectiveUser() &&
+            Before(os::ModifiedTime(info), kProgramStart) && os::TryLockExclusive(fd))
+            ::unlink(candidate.string().c_str());
         ::close(fd);
     }
     ::closedir(dir);
@@ -241,12 +241,7 @@ void RemoveStaleTemporaries(const std::string& path)
 
 void IgnoreFileSizeSignal()
 {
-#ifdef SIGXFSZ
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
-#endif
+    os::IgnoreFileSizeSignal();
 }
 
 namespace {
@@ -265,10 +260,10 @@ int CreateTemporary(const fs::path& target, mode_t mode, fs::path& name, int& er
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
         name = folder / (stem + digits);
         // O_EXCL: never take over a file that someone else created meanwhile.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::open(name.string().c_str(), O_WRONLY | O_CREAT | O_EXCL | os::kOpenCloseOnExec, mode);
         if (fd >= 0) {
             // Held until the file is renamed or removed: tells others it is still in use.
-            ::flock(fd, LOCK_EX | LOCK_NB);
+            os::TryLockExclusive(fd);
             return fd;
         }
         error = errno;
@@ -283,11 +278,7 @@ int CreateTemporary(const fs::path& target, mode_t mode, fs::path& name, int& er
 // file systems cannot do it; the rename has happened either way, so this is not a failure.
 void FlushFolder(const fs::path& target)
 {
-    const int fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    os::SyncFolder(FolderOf(target).string().c_str());
 }
 
 }  // namespace
@@ -324,7 +315,7 @@ struct SafeFileWriter::State {
     {
         Close();
         if (!temporary.empty())
-            ::unlink(temporary.c_str());
+            ::unlink(temporary.string().c_str());
         temporary.clear();
     }
 };
@@ -347,7 +338,7 @@ mode_t TemporaryMode(bool haveOldFile, const struct stat& oldFile)
         return 0666;
     mode_t mode = oldFile.st_mode & 0777;
     // Until Commit hands the file to the old file's group, its group is another one.
-    if (oldFile.st_gid != ::getegid())
+    if (unsigned(oldFile.st_gid) != os::EffectiveGroup())
         mode &= ~mode_t(070);
     return mode;
 }
@@ -359,7 +350,7 @@ void HideFromOtherGroup(int fd, bool haveOldFile, const struct stat& oldFile)
     struct stat info {};
     if (haveOldFile && ::fstat(fd, &info) == 0 && info.st_gid != oldFile.st_gid &&
         (info.st_mode & 070) != 0)
-        ::fchmod(fd, info.st_mode & 0707);
+        os::SetMode(fd, info.st_mode & 0707);
 }
 
 }  // namespace
@@ -405,7 +396,7 @@ bool SafeFileWriter::Open(const std::string& path, WriteTarget accept)
 
     if (s.direct) {
         // A FIFO's open waits for a reader; a stop signal ends the wait with EINTR.
-        s.fd = ::open(s.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        s.fd = ::open(s.target.string().c_str(), O_WRONLY | os::kOpenNoCtty | os::kOpenCloseOnExec);
         if (s.fd < 0) {
             error = errno;
             return s.Fail(error, Reason(error, ""), Text(TX_CANT_CREATE));
@@ -464,13 +455,14 @@ SafeWriteResult SafeFileWriter::Commit()
     if (s.haveOldFile) {
         // Keep the replaced file's owner where we may (only root may give a file away), then
         // its access rights.
-        if (s.oldFile.st_uid != ::geteuid() || s.oldFile.st_gid != ::getegid()) {
-            if (::fchown(s.fd, s.oldFile.st_uid, s.oldFile.st_gid) != 0) {
+        if (unsigned(s.oldFile.st_uid) != os::EffectiveUser() ||
+            unsigned(s.oldFile.st_gid) != os::EffectiveGroup()) {
+            if (os::SetOwner(s.fd, s.oldFile.st_uid, s.oldFile.st_gid) != 0) {
             }
         }
-        ::fchmod(s.fd, s.oldFile.st_mode & 07777);
+        os::SetMode(s.fd, s.oldFile.st_mode & 07777);
     }
-    int error = ::fsync(s.fd) == 0 ? 0 : errno;
+    int error = os::SyncToDisk(s.fd) == 0 ? 0 : errno;
     if (::close(s.fd) != 0 && error == 0)
         error = errno;
     s.fd = -1;
@@ -479,7 +471,7 @@ SafeWriteResult SafeFileWriter::Commit()
         s.Fail(error, Reason(error, "write error"), WriteErrorText(error));
         return s.result;
     }
-    if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
+    if (::rename(s.temporary.string().c_str(), s.target.string().c_str()) != 0) {
         error = errno;
         s.Discard();
         s.Fail(error, Reason(error, ""), Text(TX_CANT_CREATE));
@@ -543,7 +535,7 @@ bool PlainFileReader::Open(const std::string& path, int& error)
         ::close(s.fd);
     s.stream.clear();
     // O_NONBLOCK: opening a FIFO does not wait for a writer; the mode is checked first.
-    s.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    s.fd = ::open(path.c_str(), O_RDONLY | os::kOpenNonBlock | os::kOpenNoCtty | os::kOpenCloseOnExec);
     if (s.fd < 0) {
         error = errno;
         return false;
@@ -555,7 +547,7 @@ bool PlainFileReader::Open(const std::string& path, int& error)
         s.fd = -1;
         return false;
     }
-    ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) & ~O_NONBLOCK);
+    os::SetBlocking(s.fd);
     s.buffer.Attach(s.fd);
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <ostream>
@@ -538,7 +540,9 @@ uint32_t CZelDoc::Open(const std::string& name)
     int error = 0;
     if (!reader.Open(path, error)) {
         flags_.fetch_and(~GF_READ_MODES);
-        Report(Text(TX_CANT_OPEN) + path);
+        // The reader refuses anything but a plain file with EINVAL.
+        Report(Text(TX_CANT_OPEN) + path + ": " +
+               (error == EINVAL ? "not a plain file" : std::strerror(error)));
         return DOCIO_CANT_OPEN;
     }
     const uint32_t result = Read(reader.Stream(), path);

@@ -1,26 +1,21 @@
 #include "export/export_cli.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <signal.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <utility>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "document/safe_file.h"
+#include "model/zel_version.h"
 #include "document/zel_doc.h"
 #include "engine/fractal_method.h"
 #include "engine/row_pipeline.h"
@@ -29,6 +24,7 @@
 #include "export/values_writer.h"
 #include "model/picture.h"
 #include "numbers/format.h"
+#include "platform/os_calls.h"
 
 namespace zel {
 
@@ -37,6 +33,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: zel --export OUT.bmp [--size WxH] [--template NAME | --document FILE.zel [--picture N]]\n"
     "           [--centre RE,IM] [--width W] [--limit N] [--values FILE]";
+
+// The window toolkit's own options, which the window program takes: those with a value and
+// those without.
+constexpr std::string_view kToolkitOptionsWithValue[] = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-display", "-geometry", "-title",
+    "-name", "-session"};
+constexpr std::string_view kToolkitFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                              "-sync"};
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 void PrintHelp(std::ostream& out)
@@ -70,7 +75,9 @@ void PrintHelp(std::ostream& out)
         << "                     little-endian value per pixel, the bottom row first, each row\n"
         << "                     left to right (before the offset and the Base surface)\n"
         << "  --help             show this text\n"
-        << "Without options zel opens its window (and FILE.zel when given).\n";
+        << "  --version          show the program's version\n"
+        << "OUT may be - for standard output (./- names a file called -). Without options zel\n"
+        << "opens its window (and FILE.zel when given; -- ends the options).\n";
 }
 
 std::string TwoDigits(int32_t v)
@@ -189,19 +196,23 @@ struct ValuesFile {
 int ExportLoaded(const ExportRequest& request, const Picture& picture, CommandLineIo& io)
 {
     const auto stopRequested = [&io] { return io.interrupted && io.interrupted(); };
+    const bool toOutput = request.outPath == kStandardOutputName;
+    const std::string shownPath = toOutput ? "standard output" : request.outPath;
     const bool png = ImageFormatForName(request.outPath) == ImageFormat::Png;
     if (png && !io.pngWriter)
-        return Fail(io, request.outPath, "PNG files cannot be written by this program");
+        return Fail(io, shownPath, "PNG files cannot be written by this program");
     SafeFileWriter file;
-    if (!file.Open(request.outPath, WriteTarget::FileOrStream)) {
+    if (!toOutput && !file.Open(request.outPath, WriteTarget::FileOrStream)) {
         if (stopRequested())
-            return Interrupted(io, request.outPath, false);
-        return Fail(io, request.outPath, file.Result().reason);
+            return Interrupted(io, shownPath, false);
+        return Fail(io, shownPath, file.Result().reason);
     }
+    std::ostream& stream = toOutput ? io.out : file.Stream();
     ValuesFile values;
     if (!request.valuesPath.empty()) {
         if (!values.file.Open(request.valuesPath, WriteTarget::FileOrStream)) {
-            file.Abandon();
+            if (!toOutput)
+                file.Abandon();
             if (stopRequested())
                 return Interrupted(io, request.valuesPath, false);
             return Fail(io, request.valuesPath, values.file.Result().reason);
@@ -211,8 +222,10 @@ int ExportLoaded(const ExportRequest& request, const Picture& picture, CommandLi
     }
     // Both files end the same way: kept when the export is complete, else given up.
     const auto abandon = [&] {
-        const bool direct = file.Direct() || (values.writer && values.file.Direct());
-        file.Abandon();
+        const bool direct =
+            toOutput || file.Direct() || (values.writer && values.file.Direct());
+        if (!toOutput)
+            file.Abandon();
         if (values.writer)
             values.file.Abandon();
         return direct;
@@ -220,10 +233,10 @@ int ExportLoaded(const ExportRequest& request, const Picture& picture, CommandLi
 
     std::unique_ptr<RowWriter> writer;
     if (png)
-        writer = io.pngWriter(file.Stream(), request.width, request.height,
-                              PngScratchBeside(file.TemporaryPath()));
+        writer = io.pngWriter(stream, request.width, request.height,
+                              PngScratchBeside(toOutput ? std::string() : file.TemporaryPath()));
     else
-        writer = std::make_unique<BitmapWriter>(file.Stream(), request.width, request.height);
+        writer = std::make_unique<BitmapWriter>(stream, request.width, request.height);
 
     ProgressLine progress(io.err, io.progress, request.height);
     const ExportResult result =
@@ -238,26 +251,35 @@ int ExportLoaded(const ExportRequest& request, const Picture& picture, CommandLi
     if (result.status == ExportStatus::Stopped ||
         (result.status == ExportStatus::WriteFailed && stopRequested())) {
         const bool direct = abandon();
-        return Interrupted(io, request.outPath, direct);
+        return Interrupted(io, shownPath, direct);
     }
     if (result.status != ExportStatus::Done) {
         const bool valuesFailed = values.writer && !values.writer->Ok();
-        SafeFileWriter& failed = valuesFailed ? values.file : file;
-        const int error = failed.StreamError() != 0 ? failed.StreamError() : result.error;
+        const int streamError = valuesFailed ? values.file.StreamError()
+                                : toOutput   ? 0
+                                             : file.StreamError();
+        const int error = streamError != 0 ? streamError : result.error;
         abandon();
-        return Fail(io, valuesFailed ? request.valuesPath : request.outPath,
+        return Fail(io, valuesFailed ? request.valuesPath : shownPath,
                     SystemReason(error, "write error"));
     }
     if (values.writer) {
         const SafeWriteResult committed = values.file.Commit();
         if (!committed.ok) {
-            file.Abandon();
+            if (!toOutput)
+                file.Abandon();
             return Fail(io, request.valuesPath, committed.reason);
         }
     }
+    if (toOutput) {
+        errno = 0;
+        if (!io.out.flush())
+            return Fail(io, shownPath, SystemReason(errno, "write error"));
+        return kExitOk;
+    }
     const SafeWriteResult committed = file.Commit();
     if (!committed.ok)
-        return Fail(io, request.outPath, committed.reason);
+        return Fail(io, shownPath, committed.reason);
     return kExitOk;
 }
 
@@ -277,18 +299,6 @@ extern "C" void OnInterrupt(int)
 {
     gInterrupted.store(1, std::memory_order_relaxed);
 }
-
-bool IsTerminal(std::FILE* stream)
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
-}
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gPreviousHandlers[std::size(kStopSignals)] {};
 
 }  // namespace
 
@@ -407,13 +417,17 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
         PrintHelp(io.out);
         return kExitOk;
     }
+    if (request.version) {
+        io.out << "zel " << kVersionNumber << "\n";
+        return kExitOk;
+    }
     if (!reason.empty()) {
         io.err << "zel: " << reason << "\n" << kUsage << "  (zel --help for more)\n";
         return kExitBadArguments;
     }
     // Neither file may be the document being read, nor the other file.
     const auto same = [](const std::string& a, const std::string& b) {
-        if (a.empty() || b.empty())
+        if (a.empty() || b.empty() || a == kStandardOutputName || b == kStandardOutputName)
             return false;
         std::error_code ec;
         if (std::filesystem::equivalent(a, b, ec) && !ec)
@@ -442,10 +456,23 @@ int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io)
 
 bool IsCommandLineRequest(int argc, const char* const* argv)
 {
-    if (argc < 2)
-        return false;
-    const std::string first = argv[1];
-    return first.rfind("--", 0) == 0 || first == "-h";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            return false;
+        if (arg.size() < 2 || arg[0] != '-')
+            continue;
+        if (std::find(std::begin(kToolkitFlags), std::end(kToolkitFlags), arg) !=
+            std::end(kToolkitFlags))
+            continue;
+        if (std::find(std::begin(kToolkitOptionsWithValue), std::end(kToolkitOptionsWithValue),
+                      arg) != std::end(kToolkitOptionsWithValue)) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 std::atomic<int32_t>& InterruptFlag()
@@ -456,25 +483,20 @@ std::atomic<int32_t>& InterruptFlag()
 void CatchStopSignals(bool on)
 {
     if (!on) {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-            sigaction(kStopSignals[i], &gPreviousHandlers[i], nullptr);
+        os::RestoreStopHandlers();
         return;
     }
     gInterrupted.store(0, std::memory_order_relaxed);
-    // No SA_RESTART: a stop signal must also end a wait in open() or write() (a FIFO without
-    // a reader), not only the render between rows.
-    struct sigaction stop {};
-    stop.sa_handler = OnInterrupt;
-    sigemptyset(&stop.sa_mask);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        sigaction(kStopSignals[i], &stop, &gPreviousHandlers[i]);
+    // A stop signal must also end a wait in open() or write() (a FIFO without a reader), not
+    // only the render between rows.
+    os::InstallStopHandler(OnInterrupt);
 }
 
 int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter,
                     std::function<bool(const std::string&, int32_t, int32_t)> pngComplete)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    CommandLineIo io{std::cout, std::cerr, IsTerminal(stderr),
+    CommandLineIo io{std::cout, std::cerr, os::IsTerminal(stderr),
                      [] { return gInterrupted.load(std::memory_order_relaxed) != 0; }};
     io.pngWriter = std::move(pngWriter);
     io.pngComplete = std::move(pngComplete);

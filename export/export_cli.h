@@ -54,6 +54,9 @@ std::string PngScratchBeside(const std::string& temporary);
 using RowWriterMaker = std::function<std::unique_ptr<RowWriter>(
     std::ostream& out, int32_t width, int32_t height, const std::string& scratchBeside)>;
 
+// The output name that stands for standard output.
+constexpr const char* kStandardOutputName = "-";
+
 struct CommandLineIo {
     std::ostream& out;
     std::ostream& err;
@@ -85,7 +88,9 @@ int LoadExportPicture(const ExportRequest& request, Picture& picture, std::ostre
 // Runs the command line; returns the exit status.
 int RunCommandLine(const std::vector<std::string>& args, CommandLineIo& io);
 
-// Whether the program's arguments ask for the command line rather than the window.
+// Whether the program's arguments ask for the command line rather than the window: any option
+// before "--" other than the window toolkit's own (-style, -platform, ...). Unknown options
+// are thus refused by the command line, with a message, before any window could open.
 bool IsCommandLineRequest(int argc, const char* const* argv);
 // The program's entry for such arguments: real streams, interrupt handling, exit status.
 int CommandLineMain(int argc, const char* const* argv, RowWriterMaker pngWriter = {},

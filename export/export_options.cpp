@@ -239,8 +239,21 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
                 return o.seen;
         return false;
     };
+    bool optionsEnded = false;
+    std::string firstUnexpected;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
+        // Nothing here takes plain arguments, but an unknown option is the likelier mistake:
+        // it is reported first.
+        if (optionsEnded || name.empty() || name[0] != '-' || name == "-") {
+            if (firstUnexpected.empty())
+                firstUnexpected = "unexpected argument '" + args[i] + "'";
+            continue;
+        }
+        if (name == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::string value;
         bool inlineValue = false;
         if (name.rfind("--", 0) == 0) {
@@ -255,6 +268,10 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
             request.help = true;
             continue;
         }
+        if (name == "--version") {
+            request.version = true;
+            continue;
+        }
         // The American spelling is the same option.
         if (name == "--center")
             name = "--centre";
@@ -262,18 +279,17 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
         for (Option& o : options)
             if (name == o.name)
                 option = &o;
-        if (option == nullptr) {
-            if (!name.empty() && name[0] == '-')
-                return "unknown option '" + args[i] + "'";
-            return "unexpected argument '" + args[i] + "'";
-        }
+        if (option == nullptr)
+            return "unknown option '" + args[i] + "'";
         const bool fileName = name == "--export" || name == "--document" || name == "--values";
         if (!inlineValue) {
             if (i + 1 >= args.size())
                 return name + " needs a value";
             value = args[++i];
             // "--export -h" lost its file name; "--export=-h" or "./-h" names such a file.
-            if (!value.empty() && value[0] == '-' && !(option->numeric && LooksNumeric(value)))
+            // A lone "-" after --export is standard output.
+            if (!value.empty() && value[0] == '-' && !(option->numeric && LooksNumeric(value)) &&
+                !(name == "--export" && value == "-"))
                 return fileName ? name + " needs a file name, not '" + value + "'"
                                 : name + " needs a value, not '" + value + "'";
         }
@@ -324,7 +340,9 @@ std::string ParseExportArguments(const std::vector<std::string>& args, ExportReq
                 return "unknown template '" + value + "': choose one of " + ExportTemplateList();
         }
     }
-    if (!request.help && !seen("--export"))
+    if (!firstUnexpected.empty())
+        return firstUnexpected;
+    if (!request.help && !request.version && !seen("--export"))
         return "--export OUT.bmp is required";
     if (seen("--picture") && !seen("--document"))
         return "--picture needs --document FILE.zel";

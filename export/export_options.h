@@ -33,6 +33,7 @@ struct ExportRequest {
     int32_t limit = 0;          // the picture's iteration limit (OO_ITERAT); 0: its own
     std::string valuesPath;     // when not empty: the escape values are written here too
     bool help = false;
+    bool version = false;
 
     bool SetsWindow() const { return !centreRe.empty() || planeWidth.mantissa != 0.0; }
 };

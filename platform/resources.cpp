@@ -49,7 +49,7 @@ QPixmap ZelBitmap(int32_t number)
 QIcon ZelIcon(int32_t number)
 {
     QIcon icon;
-    for (int size : {16, 32}) {
+    for (int size : {16, 32, 64}) {
         const QString path = PathOf("icon", number).replace(QStringLiteral(".png"),
                                                              QStringLiteral("_%1.png").arg(size));
         if (QFile::exists(path)) icon.addFile(path, QSize(size, size));

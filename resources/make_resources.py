@@ -270,10 +270,21 @@ def tool_bar():
     return layers
 
 
+# The desktop's icon theme: the program and its document type at every usual size.
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+APP_ID = "org.quillfen.Zel"
+
+
 def main():
-    for size in (16, 32):
+    for size in (16, 32, 64):
         render(size, size, mandelbrot(size), "icon128_%d.png" % size)
         render(size, size, picture_stack(size), "icon140_%d.png" % size)
+    for size in HICOLOR_SIZES:
+        folder = "hicolor/%dx%d/" % (size, size)
+        for kind in ("apps", "mimetypes"):
+            os.makedirs(os.path.join(HERE, folder + kind), exist_ok=True)
+        render(size, size, mandelbrot(size), folder + "apps/%s.png" % APP_ID)
+        render(size, size, picture_stack(size), folder + "mimetypes/application-x-zel.png")
     render(32, 32, cross_cursor(), "cursor131.png")
     render(32, 32, arrow_up_cursor(), "cursor132.png")
     render(32, 32, double_arrow_cursor(), "cursor133.png")

@@ -94,6 +94,24 @@ void Forma1::ShowOnScreen(bool hideCursor)
     setFocus();
 }
 
+void Forma1::ShowInWindow(QWindow* host)
+{
+    endsOnInput = false;
+    // The host's size, or the screen's when the window system does not tell it.
+    QSize size = host->geometry().size();
+    if (size.width() < 2 || size.height() < 2) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            size = screen->geometry().size();
+        }
+    }
+    // The native window must be a child of the host before it is first shown.
+    setAttribute(Qt::WA_NativeWindow);
+    winId();
+    windowHandle()->setParent(host);
+    setGeometry(QRect(QPoint(0, 0), size));
+    show();
+}
+
 void Forma1::SetClock(std::function<int64_t()> newClock)
 {
     clock = std::move(newClock);
@@ -178,12 +196,18 @@ void Forma1::WatchTick()
 
 void Forma1::keyPressEvent(QKeyEvent* event)
 {
-    exitRequested = true;
+    if (endsOnInput) {
+        exitRequested = true;
+    }
     event->accept();
 }
 
 void Forma1::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!endsOnInput) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
     watch.OnMouseMove();
     if (!chasy2.isActive()) {
         chasy2.start();

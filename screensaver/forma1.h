@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "mouse_watch.h"
 #include "phrase_list.h"
@@ -33,6 +34,9 @@ public:
 
     // Fills the screen and shows the window; hideCursor hides the mouse cursor over it.
     void ShowOnScreen(bool hideCursor);
+    // Shows the window inside a window of another program (an XScreenSaver hack's window),
+    // filling it. The other program ends the saver: input here does not.
+    void ShowInWindow(QWindow* host);
 
     // Whole seconds of a clock that only counts up; tests hand in their own.
     void SetClock(std::function<int64_t()> clock);
@@ -76,6 +80,7 @@ private:
     std::function<int64_t()> clock;
     bool exitRequested = false;
     bool cursorHidden = false;
+    bool endsOnInput = true;
 
     QTimer chasy1;
     QTimer chasy2;

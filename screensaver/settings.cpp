@@ -13,7 +13,9 @@
 
 #include "text.h"
 
-#if __has_include(<unistd.h>)
+// POSIX systems get durable, race-free writes; Windows (whose compilers may ship a partial
+// <unistd.h>) takes the portable standard-library paths below.
+#if !defined(_WIN32) && __has_include(<unistd.h>)
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

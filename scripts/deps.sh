@@ -1,9 +1,14 @@
 # Sourced by run.sh and test.sh: makes sure the build and test tools are installed.
 # As root it installs what is missing; otherwise it prints the one line to run.
 
-ZEL_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
-              fonts-dejavu-core fonts-liberation qt6-translations-l10n libmpfr-dev libgmp-dev
-              pkg-config openmpi-bin libopenmpi-dev)
+# What building and running the programs needs (./run.sh).
+ZEL_PACKAGES=(cmake g++ make qt6-base-dev libpng-dev zlib1g-dev fonts-dejavu-core fonts-liberation
+              qt6-translations-l10n libmpfr-dev libgmp-dev pkg-config)
+# What the tests and benchmarks need in addition (./test.sh), the Debian package's checks and the
+# desktop registration's included.
+ZEL_TEST_PACKAGES=(libgtest-dev libbenchmark-dev dpkg-dev lintian desktop-file-utils appstream
+                   shared-mime-info libglib2.0-bin xdg-utils libfile-mimeinfo-perl man-db
+                   openmpi-bin libopenmpi-dev)
 
 zel_missing_packages() {
     local missing=() p

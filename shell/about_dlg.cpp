@@ -3,10 +3,10 @@
 #include <QPushButton>
 
 #include "model/global_flags.h"
+#include "model/zel_version.h"
+#include "platform/resources.h"
 #include "shell/app_state.h"
 #include "shell/version_text.h"
-#include "shell/zel_version.h"
-#include "platform/resources.h"
 
 namespace zel {
 

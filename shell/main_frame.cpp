@@ -91,7 +91,7 @@ public:
 
     void RegisterShell() override
     {
-        RegisterShellFileType(QCoreApplication::applicationFilePath());
+        RegisterShellFileType(ZelCommandPath());
         KeepToolkitSettings(true);
         store_.SetRecentFiles(frame_.Files().RecentFiles());
     }

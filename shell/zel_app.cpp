@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QTranslator>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "platform/app_tick.h"
 #include "platform/qt_settings_store.h"
 #include "platform/resources.h"
+#include "platform/qt_translations.h"
 #include "platform/shell_registration.h"
 #include "shell/app_state.h"
 #include "shell/doc_host.h"
@@ -52,7 +54,7 @@ void CZelApp::ReadSettings()
     GlobalFlags = flags;
 
     // A registered program keeps its document type known to the desktop.
-    if (Flags() & GF_REGISTERED) RegisterShellFileType(QCoreApplication::applicationFilePath());
+    if (Flags() & GF_REGISTERED) RegisterShellFileType(ZelCommandPath());
     KeepToolkitSettings(Flags() & GF_REGISTERED);
 
     QSize screen = screenSize;
@@ -151,9 +153,16 @@ int RunZelWindow(int argc, char** argv)
     IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     application.setWindowIcon(ZelIcon(kIconProgram));
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopAppId));
+    // Qt's standard dialogs follow the desktop's language; zel's own texts stay as they are.
+    QTranslator qtTexts;
+    InstallQtTranslations(qtTexts);
     QtSettingsStore store;
     CZelApp app(store);
-    if (!app.InitInstance(application.arguments().mid(1))) return 1;
+    // "--" ends the options: what follows is a file name, whatever it looks like.
+    QStringList files = application.arguments().mid(1);
+    files.removeOne(QStringLiteral("--"));
+    if (!app.InitInstance(files)) return 1;
     return application.exec();
 }
 

@@ -12,10 +12,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include "frame_fixture.h"
 #include "palette/colour_edit.h"
 #include "platform/app_tick.h"
+#include "platform/qt_translations.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
 #include "shell/app_state.h"
@@ -230,7 +232,7 @@ TEST(ResourcesTest, EveryResourceIsThere)
     for (int32_t number : {kIconProgram, kIconDocuments}) {
         const QIcon icon = ZelIcon(number);
         EXPECT_FALSE(icon.isNull()) << number;
-        EXPECT_EQ(icon.availableSizes().size(), 2) << number;
+        EXPECT_EQ(icon.availableSizes().size(), 3) << number;
     }
     for (int32_t number : {kCursorView, kCursorStrip, kCursorWeight, kCursorDigits}) {
         const QCursor cursor = ZelCursor(number);
@@ -318,6 +320,22 @@ TEST(ColourEditTest, ColoursAreSetOnlyOnce)
     EXPECT_EQ(edit.State(), CColourEdit::Automatic);
     EXPECT_EQ(Background(edit), QColor(0xF0, 0xFF, 0xE0));
     EXPECT_EQ(edit.palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+}
+
+// Qt's standard dialogs speak the desktop's language once its translation is installed.
+TEST(QtTranslationsTest, StandardTextsFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    ASSERT_EQ(cancel(), "Cancel");
+    for (const auto& [locale, expected] : {std::pair{QLocale(QLocale::German, QLocale::Germany), "Abbrechen"},
+                                           std::pair{QLocale(QLocale::Russian, QLocale::Russia), "Отмена"}}) {
+        QTranslator translator;
+        if (!InstallQtTranslations(translator, locale))
+            GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+        EXPECT_EQ(cancel(), QString::fromUtf8(expected)) << locale.name().toStdString();
+        QCoreApplication::removeTranslator(&translator);
+    }
+    EXPECT_EQ(cancel(), "Cancel");
 }
 
 }  // namespace

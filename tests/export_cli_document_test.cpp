@@ -133,7 +133,7 @@ TEST_F(ExportDocumentTest, MissingDocumentFile)
 {
     const std::string doc = PathOf("nowhere.zel");
     EXPECT_EQ(Run({"--export", PathOf("pic.bmp"), "--document", doc}), kExitIoError);
-    EXPECT_EQ(err_.str(), "zel: Can't open " + doc + "\n");
+    EXPECT_EQ(err_.str(), "zel: Can't open " + doc + ": No such file or directory\n");
     EXPECT_TRUE(Entries().empty());
 }
 

@@ -66,7 +66,10 @@ TEST_F(ExportCliTest, BadArgumentsGiveAReasonAndTheUsage)
         {"--export", out, "--template", "Nope"},
         {"--export", out, "--template", "Desk top"},
         {"--export", out, "--bogus"},
+        {"--export", out, "-V"},
         {"--export", out, "extra"},
+        {"--export", out, "--", "extra"},
+        {"--export", out, "-"},
         {"--export", out, "--export", PathOf("other.bmp")},
     };
     for (const auto& args : cases) {
@@ -112,10 +115,70 @@ TEST_F(ExportCliTest, HelpListsTheOptions)
                                  "1..1073741824", "ZELV", "bottom row first"})
             EXPECT_NE(text.find(word), std::string::npos) << word;
     }
-    EXPECT_TRUE(IsCommandLineRequest(2, std::vector<const char*>{"zel", "--help"}.data()));
-    EXPECT_TRUE(IsCommandLineRequest(3, std::vector<const char*>{"zel", "--export", "x"}.data()));
-    EXPECT_FALSE(IsCommandLineRequest(2, std::vector<const char*>{"zel", "doc.zel"}.data()));
-    EXPECT_FALSE(IsCommandLineRequest(1, std::vector<const char*>{"zel"}.data()));
+}
+
+TEST_F(ExportCliTest, VersionIsTheProgramsOwn)
+{
+    EXPECT_EQ(Run({"--version"}), kExitOk);
+    EXPECT_EQ(out_.str().rfind("zel ", 0), 0u) << out_.str();
+    EXPECT_EQ(out_.str().find_first_not_of("0123456789.", 4), out_.str().size() - 1) << out_.str();
+    EXPECT_EQ(out_.str().back(), '\n');
+    EXPECT_TRUE(err_.str().empty());
+}
+
+// Options go to the command line, which refuses what it does not know before any window can
+// open; the window toolkit's own options, plain names and whatever follows "--" go to the window.
+TEST_F(ExportCliTest, WhatTheCommandLineServes)
+{
+    const struct {
+        std::vector<const char*> args;
+        bool commandLine;
+    } cases[] = {
+        {{"zel"}, false},
+        {{"zel", "doc.zel"}, false},
+        {{"zel", "-"}, false},
+        {{"zel", "--", "--export"}, false},
+        {{"zel", "--", "-V"}, false},
+        {{"zel", "-style", "fusion", "doc.zel"}, false},
+        {{"zel", "-platform", "offscreen", "-reverse"}, false},
+        {{"zel", "--help"}, true},
+        {{"zel", "-h"}, true},
+        {{"zel", "--version"}, true},
+        {{"zel", "--export", "x"}, true},
+        {{"zel", "-V"}, true},
+        {{"zel", "--bogus"}, true},
+        {{"zel", "doc.zel", "-x"}, true},
+        {{"zel", "-style", "fusion", "--size"}, true},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const char* a : c.args)
+            shown += std::string("[") + a + "]";
+        EXPECT_EQ(IsCommandLineRequest(int(c.args.size()), c.args.data()), c.commandLine) << shown;
+    }
+    for (const char* option : {"-V", "--bogus"}) {
+        EXPECT_EQ(Run({option}), kExitBadArguments);
+        EXPECT_EQ(err_.str().rfind(std::string("zel: unknown option '") + option + "'", 0), 0u)
+            << err_.str();
+    }
+    // An unknown option is named before a stray argument.
+    EXPECT_EQ(Run({"doc.zel", "-x"}), kExitBadArguments);
+    EXPECT_EQ(err_.str().rfind("zel: unknown option '-x'", 0), 0u) << err_.str();
+}
+
+TEST_F(ExportCliTest, DashIsStandardOutput)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--export", "-", "--size", "16x16"},
+          std::vector<std::string>{"--size=16x16", "--export=-"}}) {
+        ASSERT_EQ(Run(args), kExitOk) << err_.str();
+        const std::string bytes = out_.str();
+        ASSERT_EQ(bytes.size(), 54u + 48u * 16u);
+        EXPECT_EQ(bytes.substr(0, 2), "BM");
+        EXPECT_TRUE(err_.str().empty()) << err_.str();
+    }
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_FALSE(fs::exists("-"));
 }
 
 TEST_F(ExportCliTest, DefaultTemplateIsWrittenAsABitmap)
@@ -304,7 +367,7 @@ TEST_F(ExportCliTest, WhatIsNotAPlainFileOrStreamIsRefused)
 // A value that looks like an option is a forgotten value, not a file name.
 TEST_F(ExportCliTest, OptionLikeValuesAreRefused)
 {
-    for (const char* value : {"-h", "--help", "--size", "-"}) {
+    for (const char* value : {"-h", "--help", "--size"}) {
         EXPECT_EQ(Run({"--export", value, "--size", "16x16"}), kExitBadArguments) << value;
         EXPECT_NE(err_.str().find("--export needs a file name"), std::string::npos) << err_.str();
     }

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "kresk_temp_folder.h"
 
@@ -110,6 +111,27 @@ TEST_F(KreskForma1Test, MouseMovementWakesTheWatchTimer)
     EXPECT_EQ(ended.count(), 0);
     QTest::mouseMove(&forma, QPoint(100, 100));
     EXPECT_TRUE(forma.WatchTimer().isActive());
+}
+
+// In a window XScreenSaver hands it, the saver runs on whatever the user does: ending it is
+// XScreenSaver's business.
+TEST_F(KreskForma1Test, InsideAnotherWindowInputDoesNotEndIt)
+{
+    QWindow host;
+    host.resize(320, 200);
+    host.create();
+    Forma1 forma(ini, true);
+    QSignalSpy ended(&forma, &Forma1::endRequested);
+    forma.ShowInWindow(&host);
+    EXPECT_EQ(forma.windowHandle()->parent(), &host);
+    EXPECT_EQ(forma.size(), QSize(320, 200));
+    EXPECT_TRUE(forma.AnimationTimer().isActive());
+    QTest::keyClick(&forma, Qt::Key_Space);
+    QTest::mouseMove(&forma, QPoint(100, 100));
+    QTest::mouseMove(&forma, QPoint(200, 150));
+    EXPECT_FALSE(forma.ExitRequested());
+    QTest::qWait(300);
+    EXPECT_EQ(ended.count(), 0);
 }
 
 }  // namespace

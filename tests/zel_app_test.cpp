@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPixmap>
+#include <QStandardPaths>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,10 +241,42 @@ TEST_F(ZelAppTest, ARegisteredProgramRegistersItsDocumentType)
     Start();
     QFile entry(DesktopEntryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(entry.readAll().contains("MimeType=application/x-zel;"));
+    const QByteArray text = entry.readAll();
+    for (const char* line : {"MimeType=application/x-zel;", "Icon=org.quillfen.Zel",
+                             "Categories=Graphics;"})
+        EXPECT_TRUE(text.contains(line)) << line;
+    EXPECT_FALSE(text.contains("NoDisplay"));
+    EXPECT_TRUE(text.contains("\nExec=" + DesktopExecArgument(ZelCommandPath()) + " %f\n")) << text.data();
     EXPECT_TRUE(QFile::exists(MimeTypePath()));
+    for (const QString& icon : IconPaths())
+        EXPECT_FALSE(QPixmap(icon).isNull()) << icon.toStdString();
+
+    // The desktop's databases are refreshed, where their tools are installed.
+    const QString known = dir.filePath("data/mime/application/x-zel.xml");
+    const bool mimeTool = !QStandardPaths::findExecutable("update-mime-database").isEmpty();
+    const bool desktopTool = !QStandardPaths::findExecutable("update-desktop-database").isEmpty();
+    const QString cache = dir.filePath("data/applications/mimeinfo.cache");
+    auto cacheNamesZel = [&] {
+        QFile file(cache);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("application/x-zel=org.quillfen.Zel.desktop");
+    };
+    if (mimeTool) {
+        EXPECT_TRUE(QFile::exists(known));
+    }
+    if (desktopTool) {
+        EXPECT_TRUE(cacheNamesZel());
+    }
+
     EXPECT_TRUE(UnregisterShellFileType());
     EXPECT_FALSE(QFile::exists(DesktopEntryPath()));
+    EXPECT_FALSE(QFile::exists(MimeTypePath()));
+    for (const QString& icon : IconPaths()) EXPECT_FALSE(QFile::exists(icon)) << icon.toStdString();
+    if (mimeTool) {
+        EXPECT_FALSE(QFile::exists(known));
+    }
+    if (desktopTool) {
+        EXPECT_FALSE(cacheNamesZel());
+    }
 }
 
 TEST(ShellRegistrationTest, ProgramPathCannotChangeTheCommandItStarts)

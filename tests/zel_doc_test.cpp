@@ -977,7 +977,7 @@ TEST_F(ZelDocFileTest, OpenOfAMissingFile)
     flags |= GF_MERGE;
     const std::string path = PathOf("nothing.zel");
     EXPECT_EQ(doc.Open(path), DOCIO_CANT_OPEN);
-    EXPECT_EQ(messages, std::vector<std::string>{"Can't open " + path});
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't open " + path + ": No such file or directory"});
     EXPECT_EQ(doc.PathName(), "/docs/mine.zel");
     EXPECT_EQ(flags & GF_MERGE, 0u);
 }
@@ -1020,7 +1020,7 @@ TEST_F(ZelDocFileTest, NamesAreFullPaths)
     EXPECT_EQ(saved, 0u);
     EXPECT_EQ(savedName, PathOf("relative.zel"));
     EXPECT_EQ(opened, DOCIO_CANT_OPEN);
-    EXPECT_EQ(messages, std::vector<std::string>{"Can't open " + PathOf("missing.zel")});
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't open " + PathOf("missing.zel") + ": No such file or directory"});
 }
 
 TEST_F(ZelDocFileTest, PalettesOnlyOpenKeepsTheDocumentName)

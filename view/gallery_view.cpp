@@ -108,7 +108,7 @@ void CZelView::GalleryRequested(GalleryRequest request, int32_t x, int32_t y)
     }
     if (request != GalleryRequest::DeleteOrErase)
         return;
-    const QPoint screen = mapToGlobal(QPoint(x, y));
+    const QPoint screen = mapToGlobal(QPointF(x, y) / devicePixelRatioF()).toPoint();
     int32_t answer = ERASEDLG_NONE;
     if (askDeleteOrErase) {
         answer = askDeleteOrErase(screen);

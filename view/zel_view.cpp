@@ -43,12 +43,26 @@ constexpr uint32_t kRefreshAreaFlags = JOB_LAYOUT | JobFlags(0, 4, 0, 0);
 constexpr uint32_t kExportFlags = JOB_LAYOUT | JobFlags(0, 0, 0, 0);
 constexpr int32_t kFirstDocumentSource = 7;  // palette sources from here on are pictures
 
+// The view computes and paints in device pixels, so that the picture's pixel grid is the
+// screen's on a scaled (HiDPI) screen as well.
 QSize ScreenSize(const QWidget* widget)
 {
     const QScreen* screen = widget->screen();
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->size() : QSize(1024, 768);
+    return screen != nullptr ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()
+                             : QSize(1024, 768);
+}
+
+QSize DeviceSize(const QWidget* widget)
+{
+    return (QSizeF(widget->size()) * widget->devicePixelRatioF()).toSize();
+}
+
+// A rectangle in device pixels as the widget's own coordinates, covering it whole.
+QRect ToWidgetRect(const QRect& device, qreal ratio)
+{
+    return QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio).toAlignedRect();
 }
 
 }  // namespace
@@ -180,7 +194,8 @@ void CZelView::RelayoutClient()
     PrepareBuffers(0);
     if (state_.frame != nullptr)
         state_.frame->RefreshInterface();
-    state_.clientRect = {0, 0, width(), height()};
+    const QSize device = DeviceSize(this);
+    state_.clientRect = {0, 0, device.width(), device.height()};
 }
 
 void CZelView::ShowNewPicture(uint32_t status)
@@ -465,8 +480,8 @@ void CZelView::CreateBitmap()
         return;
     int32_t x = lastExportX_, y = lastExportY_;
     if (x == 0 || y == 0) {
-        x = width();
-        y = height();
+        x = DeviceSize(this).width();
+        y = DeviceSize(this).height();
     }
     CBitmapDlg dialog(*this, state_.frame != nullptr ? state_.frame->BitmapFileName() : std::string(), x, y,
                       window());
@@ -540,7 +555,7 @@ void CZelView::PreviewBitmap()
 {
     if (state_.document == nullptr || (state_.viewFlags & VF_GALLERY))
         return;
-    const int32_t cw = width(), ch = height();
+    const int32_t cw = DeviceSize(this).width(), ch = DeviceSize(this).height();
     if (lastExportX_ == 0 || lastExportY_ == 0) {
         lastExportX_ = cw;
         lastExportY_ = ch;
@@ -602,18 +617,22 @@ void CZelView::ShowBarText(const std::string& text)
 
 void CZelView::paintEvent(QPaintEvent* event)
 {
+    QPainter painter(this);
+    // Everything below is in device pixels, one to one with the screen's.
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    const QRect area = QRectF(QPointF(event->rect().topLeft()) * ratio,
+                              QSizeF(event->rect().size()) * ratio).toAlignedRect();
     // The worker is writing a bitmap: the window shows its last picture as it stands.
     if (GlobalFlags & GF_EXPORTING) {
-        QPainter painter(this);
-        surface_.Draw(painter, event->rect());
+        surface_.Draw(painter, area);
         return;
     }
     if (!painted_) {
         painted_ = true;
         worker_->OpenRendezvous();
     }
-    QPainter painter(this);
-    surface_.Draw(painter, event->rect());
+    surface_.Draw(painter, area);
     if (state_.viewFlags & VF_GALLERY)
         DrawMarks(painter);
     else if (selection_.Drawn())
@@ -647,7 +666,8 @@ void CZelView::DrawSelection(QPainter& painter) const
 void CZelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    surface_.Resize(width(), height(), kViewBackground);
+    const QSize device = DeviceSize(this);
+    surface_.Resize(device.width(), device.height(), kViewBackground);
     GlobalFlags |= GF_RECORD_STATS;
     RenderNewSize();
 }
@@ -672,7 +692,7 @@ void CZelView::HandleMouse(QMouseEvent* event, uint32_t kind)
         keys |= MK_LBUTTON;
     if (event->buttons() & Qt::RightButton)
         keys |= MK_RBUTTON;
-    const QPoint at = event->position().toPoint();
+    const QPoint at = (event->position() * devicePixelRatioF()).toPoint();
     const int32_t result = MouseEvent(at.x(), at.y(), kind, keys);
     if (kind == MOUSE_MOVE)
         setCursor(worker_->Busy() != 0 ? QCursor(Qt::WaitCursor) : ZelCursor(kCursorView));
@@ -745,7 +765,7 @@ void CZelView::FlushSurface()
 {
     const QRect dirty = surface_.TakeDirty();
     if (!dirty.isEmpty())
-        update(dirty);
+        update(ToWidgetRect(dirty, devicePixelRatioF()));
 }
 
 void CZelView::PaintBackground(uint32_t colour)
@@ -803,7 +823,7 @@ void CZelView::Repaint()
 
 void CZelView::RepaintArea(const PixelRect& area)
 {
-    update(ToQRect(area));
+    update(ToWidgetRect(ToQRect(area), devicePixelRatioF()));
 }
 
 uint32_t CZelView::ColourAt(int32_t x, int32_t y) const
