@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,37 @@ std::atomic<int32_t>& Stop()
 bool Stopped()
 {
     return Stop().load(std::memory_order_relaxed) != 0;
+}
+
+// Rank 0's temporary file, removed by the stop signal itself: the launcher kills every rank
+// a moment after its stop signal, which a busy rank 0 may not outlive long enough to clean up.
+// Published whole through the pointer, so the handler never sees a name half written.
+std::string gTemporaryName;
+std::atomic<const char*> gTemporaryToRemove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+extern "C" void OnStopRemovingTemporary(int)
+{
+    if (const char* name = gTemporaryToRemove.load(std::memory_order_acquire))
+        ::unlink(name);
+    InterruptFlag().store(1, std::memory_order_relaxed);
+}
+
+void RemoveOnStop(const std::string& temporary)
+{
+    gTemporaryToRemove.store(nullptr, std::memory_order_release);
+    gTemporaryName = temporary;
+    if (!gTemporaryName.empty())
+        gTemporaryToRemove.store(gTemporaryName.c_str(), std::memory_order_release);
+}
+
+void CatchStopSignalsRemovingTemporary()
+{
+    struct sigaction stop {};
+    stop.sa_handler = OnStopRemovingTemporary;
+    sigemptyset(&stop.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &stop, nullptr);
 }
 
 // Ends this process and with it the whole job. A stop signal comes from the launcher, which
@@ -443,6 +475,8 @@ int RunPoster(const ExportRequest& request, int32_t bandRows)
             std::cerr << "zel-mpi: cannot write '" << request.outPath << "': " << problem << "\n";
         return kExitIoError;
     }
+    if (gRank == 0)
+        RemoveOnStop(file.TemporaryPath());
     MPI_File bitmapFile = MPI_FILE_NULL;
     const uint32_t rowSize = BitmapRowSize(request.width);
     if (!png) {
@@ -567,6 +601,7 @@ int RunPoster(const ExportRequest& request, int32_t bandRows)
         }
     }
     if (gRank == 0) {
+        RemoveOnStop({});
         const SafeWriteResult committed = file.Commit();
         if (!committed.ok) {
             std::cerr << "zel-mpi: cannot write '" << request.outPath << "': " << committed.reason << "\n";
@@ -744,6 +779,7 @@ int main(int argc, char** argv)
     MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
     ChooseThreads();
     CatchStopSignals(true);
+    CatchStopSignalsRemovingTemporary();
     const int status = Main(std::vector<std::string>(argv + 1, argv + argc));
     MPI_Finalize();
     return status;
