@@ -222,8 +222,8 @@ void CDialogBase::CreateControls(std::span<const DialogRow> rows)
     for (const DialogRow& row : rows) {
         if (row.kind == ControlKind::Custom)
             continue;
-        const ControlSpec spec{row.id, row.kind, row.text, row.bitmap};
-        CreateControls(std::span<const ControlSpec>(&spec, 1));
+        const ControlSpec control{row.id, row.kind, row.text, row.bitmap};
+        CreateControls(std::span<const ControlSpec>(&control, 1));
     }
 }
 
